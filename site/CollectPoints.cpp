@@ -122,15 +122,16 @@ int collectPoints(CSiteWork& site, const TakePoint& take, bool readKept)
 
 int CSiteWork::extractSurvPoints()
 {
+    site::LockedLayers locked;
     return collectPoints(
         *this,
-        [this](const ads_name ent, wchar_t handle[17], SurvPoint& pt) {
+        [this, &locked](const ads_name ent, wchar_t handle[17], SurvPoint& pt) {
             if (getPointData(ent, pt) != 0)
                 return false;
             // A point the user cannot change (a locked layer) is no survey point
             // of this session.
-            COpenObject writable(ent, ZcDb::kForWrite);
-            if (writable.error != Zcad::eOk || writable.as<ZcDbPoint>() == nullptr)
+            COpenObject point(ent, ZcDb::kForRead);
+            if (point.as<ZcDbPoint>() == nullptr || locked.holds(*point.as<ZcDbPoint>()))
                 return false;
             std::wcsncpy(handle, pt.handle, 17);
             return true;
@@ -144,6 +145,7 @@ int CSiteWork::importPoints()
     auto isTaken = [&taken](const std::wstring& number) {
         return taken.count(numberKey(number)) != 0;
     };
+    site::LockedLayers locked;
     return collectPoints(
         *this,
         [&](const ads_name ent, wchar_t handle[17], SurvPoint& pt) {
@@ -155,16 +157,23 @@ int CSiteWork::importPoints()
                 pt.attrib = 0;
                 number = std::to_wstring(GetNOfPts() + 1);
             }
-            COpenObject writable(ent, ZcDb::kForWrite);
-            ZcDbPoint* point = writable.as<ZcDbPoint>();
-            if (writable.error != Zcad::eOk || point == nullptr)
-                return false;
             // Writing the block anew also turns an older-form block into the
-            // current one.
+            // current one; a point that has it already is left as it is.
             const site::PointBlock block(appName, pt.code, number.c_str(), pt.attrib);
-            if (point->setOwnXData(block.chain()) != Zcad::eOk)
-                return false;
-            point->handle().getIntoAsciiBuffer(handle, 17);
+            {
+                COpenObject read(ent, ZcDb::kForRead);
+                const ZcDbPoint* point = read.as<ZcDbPoint>();
+                if (point == nullptr || locked.holds(*point))
+                    return false;
+                point->handle().getIntoAsciiBuffer(handle, 17);
+                if (!site::sameGroups(host::RbChain(point->xData(appName)).get(), block.chain())) {
+                    read.close();
+                    COpenObject writable(ent, ZcDb::kForWrite);
+                    ZcDbPoint* changed = writable.as<ZcDbPoint>();
+                    if (changed == nullptr || changed->setOwnXData(block.chain()) != Zcad::eOk)
+                        return false;
+                }
+            }
             taken.insert(numberKey(number));
             return true;
         },

@@ -14,9 +14,11 @@
 #include <string_view>
 #include <type_traits>
 
+#include "COpenObject.h"
 #include "CString.h"
 #include "SitePrivate.h"
 #include "SourceTag.h"
+#include "ZcDbObjects.h"
 
 namespace {
 
@@ -147,6 +149,54 @@ site::BlockRead site::readPointBlock(const ZcDbObject& obj, const wchar_t* app, 
     if (!found)
         return BlockRead::kNoBlock;
     return state.useChain ? BlockRead::kUseChain : BlockRead::kRead;
+}
+
+bool site::sameGroups(const resbuf* a, const resbuf* b)
+{
+    for (; a != nullptr && b != nullptr; a = a->rbnext, b = b->rbnext) {
+        if (a->restype != b->restype)
+            return false;
+        bool same = true;
+        switch (host::rbKindOf(a->restype)) {
+        case host::RbKind::String:
+            same = std::wstring_view(orEmpty(a->resval.rstring)) ==
+                   std::wstring_view(orEmpty(b->resval.rstring));
+            break;
+        case host::RbKind::Real:
+            same = a->resval.rreal == b->resval.rreal;
+            break;
+        case host::RbKind::Point:
+            same = std::equal(a->resval.rpoint, a->resval.rpoint + 3, b->resval.rpoint);
+            break;
+        case host::RbKind::Int16:
+            same = a->resval.rint == b->resval.rint;
+            break;
+        case host::RbKind::Int32:
+            same = a->resval.rlong == b->resval.rlong;
+            break;
+        case host::RbKind::None:
+            break;
+        default:
+            // Binary data, names and 64-bit values are no part of the
+            // suite's blocks: taken as changed.
+            same = false;
+        }
+        if (!same)
+            return false;
+    }
+    return a == nullptr && b == nullptr;
+}
+
+bool site::LockedLayers::holds(const ZcDbEntity& ent)
+{
+    const ZcDbObjectId layer = ent.layerId();
+    const auto known = mLocked.find(layer);
+    if (known != mLocked.end())
+        return known->second;
+    COpenObjectOf<ZcDbLayerTableRecord> record(layer, ZcDb::kForRead);
+    const bool locked = record.isOpen() && record->isLocked();
+    mLocked.emplace(layer, locked);
+    return locked;
 }
 
 int qvMultiCodeAttrib(const wchar_t* code, int attrib)

@@ -162,7 +162,8 @@ int CSiteWork::extractSegments(int* /*unused*/)
 int CSiteWork::importSegments()
 {
     try {
-        return rebuildFromLines(*this, [this](const ads_name ent) {
+        site::LockedLayers locked;
+        return rebuildFromLines(*this, [this, &locked](const ads_name ent) {
             double start[3], end[3];
             if (!segmentSource(ent, appName) || SiteUtil::getLinePts(ent, start, end) != 0)
                 return true;
@@ -183,14 +184,30 @@ int CSiteWork::importSegments()
             (void)SiteUtil::enameToHandleStr(ent, rec.lineHandle);
             qv::text::copyText(rec.pt1Handle, p1.handle);
             qv::text::copyText(rec.pt2Handle, p2.handle);
+            // A line that is such a segment already is left as it is.
+            const ZcGePoint3d from(p1.x, p1.y, p1.z), to(p2.x, p2.y, p2.z);
+            const host::RbChain block(
+                qvSegmentXData(appName, rec.pt1Handle, rec.pt2Handle, rec.brk));
+            bool same = false;
             {
+                COpenObject read(ent, ZcDb::kForRead);
+                const ZcDbLine* line = read.as<ZcDbLine>();
+                if (line == nullptr || locked.holds(*line))
+                    return true;
+                auto at = [](const ZcGePoint3d& a, const ZcGePoint3d& b) {
+                    return a.x == b.x && a.y == b.y && a.z == b.z;
+                };
+                same = at(line->startPoint(), from) && at(line->endPoint(), to) &&
+                       site::sameGroups(host::RbChain(line->xData(appName)).get(), block.get());
+            }
+            if (!same) {
                 COpenObject open(ent, ZcDb::kForWrite);
                 ZcDbLine* line = open.as<ZcDbLine>();
                 if (line == nullptr)
                     return true;
-                line->setStartPoint(ZcGePoint3d(p1.x, p1.y, p1.z));
-                line->setEndPoint(ZcGePoint3d(p2.x, p2.y, p2.z));
-                if (!tagSegment(line, appName, rec))
+                line->setStartPoint(from);
+                line->setEndPoint(to);
+                if (!block || line->setXData(block.get()) != Zcad::eOk)
                     return true;
             }
             return listSegment(*this, rec);

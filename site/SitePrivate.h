@@ -142,6 +142,22 @@ enum class BlockRead {
 ZWQVSITE_FOR_TEST BlockRead readPointBlock(const ZcDbObject& obj, const wchar_t* app,
                                            SurvPoint& pt);
 
+// Whether two chains hold the same groups (codes and values) in the same
+// order: data that would be written again as it is leaves its object
+// closed, and the drawing unchanged.
+bool sameGroups(const resbuf* a, const resbuf* b);
+
+// Whether entities lie on a locked layer, where the user cannot change
+// them: asked by reading, since a write open, even one that changes
+// nothing, counts as a change of the drawing. Each layer is read once.
+class LockedLayers {
+public:
+    bool holds(const ZcDbEntity& ent);
+
+private:
+    std::map<ZcDbObjectId, bool> mLocked;
+};
+
 // ---- The point list -------------------------------------------------------
 
 // Lists points one after another as CSiteWork::enlistPt does, for a reader

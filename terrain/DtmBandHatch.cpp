@@ -15,6 +15,7 @@
 
 #include "CIntVarSet.h"
 #include "CatchReport.h"
+#include "DtmPrivate.h"
 #include "DisplayPause.h"
 #include "HeldSelectionSet.h"
 #include "CSiteWork.h"
@@ -86,12 +87,12 @@ void tellOutOfMemory(unsigned long long notesBefore)
     zcutPrintf(L"\n%s", dtm::kMsgOutOfMemory);
 }
 
-// One piece: summed, hatched and drawn as faces. False when memory ran out
-// making its hatch or a face (said once): the pieces after it would only
-// fail, and say it, again.
+// One piece: summed, hatched and drawn as faces (their ids appended to
+// made, when given). False when memory ran out making its hatch or a face
+// (said once): the pieces after it would only fail, and say it, again.
 bool emitPiece(const std::vector<ZcGePoint3d>& piece, int cls, const ZcGePoint3d& normal,
                const wchar_t* layer, const int* colours, double* areas, bool hatch, bool faces,
-               double* surfaces)
+               double* surfaces, ZcDbObjectIdArray* made)
 {
     ZcArray<ZcGePoint3d> loop;
     for (const ZcGePoint3d& p : piece)
@@ -107,7 +108,7 @@ bool emitPiece(const std::vector<ZcGePoint3d>& piece, int cls, const ZcGePoint3d
     const int colour = colours ? colours[cls] : 256;
     // A hatch or face that cannot be made otherwise is left out; the areas
     // count all the same.
-    auto made = [](unsigned long long notesBefore, int rc) {
+    auto created = [](unsigned long long notesBefore, int rc) {
         if (rc != static_cast<int>(Zcad::eOutOfMemory))
             return true;
         tellOutOfMemory(notesBefore);
@@ -116,19 +117,25 @@ bool emitPiece(const std::vector<ZcGePoint3d>& piece, int cls, const ZcGePoint3d
     if (hatch) {
         loop.append(piece.front());
         const unsigned long long notes = qv::report::outOfMemoryNotes();
-        if (!made(notes, CDtm::createSolidHatch(loop, layer, colour, srcDtmTin, nullptr)))
+        if (!created(notes, CDtm::createSolidHatch(loop, layer, colour, srcDtmTin, nullptr)))
             return false;
     }
     if (faces) {
         const unsigned long long notes = qv::report::outOfMemoryNotes();
+        auto face = [&](int count, const ZcGePoint3d* corners) {
+            ZcDbObjectId id;
+            const int rc = SiteUtil::createFace(count, corners, colour, layer, srcDtmAnalysis,
+                                                nullptr, nullptr, &id);
+            if (rc == 0 && made)
+                made->append(id);
+            return rc;
+        };
         if (n <= 4)
-            return made(notes,
-                        SiteUtil::createFace(n, piece.data(), colour, layer, srcDtmAnalysis));
+            return created(notes, face(n, piece.data()));
         if (n == 5) {
             const ZcGePoint3d a[3] = {piece[0], piece[1], piece[2]};
             const ZcGePoint3d b[4] = {piece[2], piece[3], piece[4], piece[0]};
-            return made(notes, SiteUtil::createFace(3, a, colour, layer, srcDtmAnalysis)) &&
-                   made(notes, SiteUtil::createFace(4, b, colour, layer, srcDtmAnalysis));
+            return created(notes, face(3, a)) && created(notes, face(4, b));
         }
     }
     return true;
@@ -137,7 +144,8 @@ bool emitPiece(const std::vector<ZcGePoint3d>& piece, int cls, const ZcGePoint3d
 // The band pieces of one triangle (CDtm::hatchTriangle); false when memory
 // ran out making one, the pieces after it left out.
 bool bandPieces(const ZcGePoint3d tri[3], const double* bounds, int n, const wchar_t* layer,
-                const int* colours, double* areas, bool hatch, bool faces, double* surfaces)
+                const int* colours, double* areas, bool hatch, bool faces, double* surfaces,
+                ZcDbObjectIdArray* made)
 {
     ZcGePoint3d normal(0.0, 0.0, 0.0);
     CDtm::unitNormOfTri(tri, normal);
@@ -148,7 +156,7 @@ bool bandPieces(const ZcGePoint3d tri[3], const double* bounds, int n, const wch
     const int highClass = classOf(zmax, bounds, n);
     if (lowClass == highClass)
         return emitPiece(whole, classOf((tri[0].z + tri[1].z + tri[2].z) / 3.0, bounds, n), normal,
-                         layer, colours, areas, hatch, faces, surfaces);
+                         layer, colours, areas, hatch, faces, surfaces, made);
     // Class i holds the slab above bound i (none for class 0) up to bound
     // i + 1 (none for the last class).
     for (int i = lowClass; i <= highClass; ++i) {
@@ -158,7 +166,7 @@ bool bandPieces(const ZcGePoint3d tri[3], const double* bounds, int n, const wch
         if (i < n - 2 && piece.size() >= 3)
             clipAtLevel(piece, bounds[i + 1], false);
         if (piece.size() >= 3 &&
-            !emitPiece(piece, i, normal, layer, colours, areas, hatch, faces, surfaces))
+            !emitPiece(piece, i, normal, layer, colours, areas, hatch, faces, surfaces, made))
             return false;
     }
     return true;
@@ -176,7 +184,7 @@ int CDtm::hatchTriangle(const ZcGePoint3d tri[3], const double* bounds, int n, c
     if (!bounds || n < 2)
         return 0;
     // Memory that ran out has been said; the caller asks the note.
-    (void)bandPieces(tri, bounds, n, layer, colours, areas, hatch, faces, surfaces);
+    (void)bandPieces(tri, bounds, n, layer, colours, areas, hatch, faces, surfaces, nullptr);
     return 0;
 }
 
@@ -197,9 +205,11 @@ int CDtm::hatchTriangles(const double* bounds, int n, const wchar_t* layer, cons
 
     DisplayPause pause;
     int rc = 0;
+    ZcDbObjectIdArray madeFaces;
     try {
         rc = dtm::walkTriangles(*this, boundary, current, [&](const ZcGePoint3d tri[3]) {
-            if (!bandPieces(tri, bounds, n, layer, colours, areas, hatch, faces, surfaces))
+            if (!bandPieces(tri, bounds, n, layer, colours, areas, hatch, faces, surfaces,
+                            &madeFaces))
                 throw BandMemoryRanOut{};
             double plan = 0.0, surface = 0.0;
             triArea3D(tri, plan, surface);
@@ -218,6 +228,7 @@ int CDtm::hatchTriangles(const double* bounds, int n, const wchar_t* layer, cons
         });
         if (rc == 0) {
             setHatchDrawOrderToBottom();
+            dtm::facesToBack(madeFaces);
             if (faces && boundary) {
                 // The boundary stays visible in front of the faces.
                 CIntVarSet echo(L"CMDECHO", 0);

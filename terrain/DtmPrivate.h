@@ -245,6 +245,9 @@ ZWQVDTM_FOR_TEST bool edgeMayShow(double x1, double y1, double x2, double y2, do
 // colours from first (the highest) over zmin .. zmax, kept within 1 .. 255;
 // first for a flat range.
 ZWQVDTM_FOR_TEST int faceColour(double zmean, double zmin, double zmax, int first, int count);
+// Sends faces behind the other entities, as the hatches go: the model's
+// faces (TriToFace) and the band map's.
+void facesToBack(const ZcDbObjectIdArray& faces);
 
 // The three-way comparison of SortPts records by x, then y.
 ZWQVDTM_FOR_TEST int comparePointRecords(const void* a, const void* b);

@@ -6,7 +6,15 @@
 // written or damaged, so every count is checked against the values that
 // follow it before anything is allocated, and a record that does not hold
 // what its counts promise is refused with the model left as it was.
+//
+// The records that name points by place (TRIANGLES, EDGES, PTBRKLINE) have
+// one layout here, read and written by the model and by the plain values of
+// DtmPlaceRecords.h alike: a record the plug-in's save sets against the
+// stored survey list is the record the model reads back.
+#include "DtmPlaceRecords.h"
+
 #include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 #include <new>
 #include <string>
@@ -79,6 +87,116 @@ void reportBadRecord(const wchar_t* key)
     zcutPrintf(dtm::kMsgBadRecord, key);
 }
 
+// ---- The records that name points by place: their one layout -----------------
+//
+// TRIANGLES: (90 count), then per triangle (90 id) (90 a) (90 b) (90 c): id
+// the triangle's number from 1, negative when it is deleted; a, b, c its
+// corners' places from 1.
+// EDGES: (90 count), then per edge (90 a) (90 b) (70 boundary) (70 use): its
+// ends' places from 1, the lower first.
+// PTBRKLINE: (90 count), then per pair (90 a) (90 b), places from 0; then,
+// when the pairs' points have handles, per pair (300 handle a) (300 handle b).
+
+enum class Parse { Whole, Broken, NoMemory };
+
+// The count heading a record whose items take groupsEach groups each: false
+// when it is no count, is negative, or promises more than follows.
+[[nodiscard]] bool readCount(CRecordReader& in, int& count, long long groupsEach)
+{
+    return in.integer(90, count) && count >= 0 && in.remaining() >= groupsEach * count;
+}
+
+// A record of a count and as many items of groupsEach groups: room(count)
+// makes room for the items (false: no memory); item(in, i) reads item i
+// (false: it is broken).
+template <class Room, class Item>
+[[nodiscard]] Parse parseCounted(const resbuf* chain, long long groupsEach, Room&& room,
+                                 Item&& item)
+{
+    CRecordReader in(chain);
+    int count = 0;
+    if (!readCount(in, count, groupsEach))
+        return Parse::Broken;
+    if (!room(count))
+        return Parse::NoMemory;
+    for (int i = 0; i < count; ++i)
+        if (!item(in, i))
+            return Parse::Broken;
+    return Parse::Whole;
+}
+
+// take(i, ...) takes item i, places as the record has them (false: a place
+// the caller refuses, which breaks the record).
+template <class Room, class Take>
+[[nodiscard]] Parse parseTriangles(const resbuf* chain, Room&& room, Take&& take)
+{
+    return parseCounted(chain, 4, room, [&](CRecordReader& in, int i) {
+        int id = 0;
+        int corner[3] = {};
+        return in.integer(90, id) && in.integer(90, corner[0]) && in.integer(90, corner[1]) &&
+               in.integer(90, corner[2]) && take(i, id, corner);
+    });
+}
+
+template <class Room, class Take>
+[[nodiscard]] Parse parseEdges(const resbuf* chain, Room&& room, Take&& take)
+{
+    return parseCounted(chain, 4, room, [&](CRecordReader& in, int i) {
+        int end[2] = {};
+        int boundary = 0;
+        int use = 0;
+        return in.integer(90, end[0]) && in.integer(90, end[1]) && in.integer(70, boundary) &&
+               in.integer(70, use) && take(i, end, boundary, use);
+    });
+}
+
+// The pairs as the record has them. Throws std::bad_alloc.
+[[nodiscard]] Parse parsePairs(const resbuf* chain, std::vector<dtmrecords::PointPair>& out)
+{
+    CRecordReader in(chain);
+    int count = 0;
+    if (!readCount(in, count, 2))
+        return Parse::Broken;
+    out.assign(static_cast<std::size_t>(count), {});
+    for (dtmrecords::PointPair& p : out)
+        if (!in.integer(90, p.at[0]) || !in.integer(90, p.at[1]))
+            return Parse::Broken;
+    // The handles written behind the places, when they are there.
+    if (in.remaining() == 2LL * count)
+        for (dtmrecords::PointPair& p : out)
+            if (!in.text(300, p.handle[0]) || !in.text(300, p.handle[1]))
+                return Parse::Broken;
+    return Parse::Whole;
+}
+
+void addTriangle(host::RbChain& c, int id, int a, int b, int d)
+{
+    c.addInt32(90, id).addInt32(90, a).addInt32(90, b).addInt32(90, d);
+}
+
+void addEdge(host::RbChain& c, int a, int b, int boundary, int use)
+{
+    c.addInt32(90, a).addInt32(90, b);
+    c.addInt16(70, static_cast<std::int16_t>(boundary))
+        .addInt16(70, static_cast<std::int16_t>(use));
+}
+
+host::RbChain pairsChain(const std::vector<dtmrecords::PointPair>& pairs)
+{
+    host::RbChain chain;
+    chain.addInt32(90, static_cast<std::int32_t>(pairs.size()));
+    for (const dtmrecords::PointPair& p : pairs)
+        chain.addInt32(90, p.at[0]).addInt32(90, p.at[1]);
+    const bool handles =
+        std::any_of(pairs.begin(), pairs.end(), [](const dtmrecords::PointPair& p) {
+            return !p.handle[0].empty() || !p.handle[1].empty();
+        });
+    if (handles)
+        for (const dtmrecords::PointPair& p : pairs)
+            chain.addString(300, p.handle[0].c_str()).addString(300, p.handle[1].c_str());
+    return chain;
+}
+
 // The point-pair break lines of a PTBRKLINE chain, as 0-based model
 // indexes. A pair whose points are named by handle texts (written behind the
 // positions) is placed by handle: points removed from the middle of the
@@ -86,43 +204,22 @@ void reportBadRecord(const wchar_t* key)
 // within the point list. False when the record is malformed.
 [[nodiscard]] bool parsePtBrklines(const resbuf* chain, CDtm& model, std::vector<int>& pairs)
 {
-    CRecordReader in(chain);
-    int count = 0;
-    if (!in.integer(count) || count < 0 || in.remaining() < 2LL * count)
+    std::vector<dtmrecords::PointPair> stored;
+    if (parsePairs(chain, stored) != Parse::Whole)
         return false;
-    std::vector<int> positions;
-    try {
-        positions.resize(2 * static_cast<std::size_t>(count));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    for (int& p : positions)
-        if (!in.integer(p))
-            return false;
-    std::vector<std::wstring> handles;
-    if (in.remaining() == 2LL * count) {
-        handles.resize(positions.size());
-        for (std::wstring& h : handles)
-            if (!in.text(h))
-                return false;
-    }
     const int n = model.getNOfPts();
     pairs.clear();
-    for (int i = 0; i < count; ++i) {
-        int a = positions[2 * static_cast<std::size_t>(i)];
-        int b = positions[2 * static_cast<std::size_t>(i) + 1];
-        if (!handles.empty() && !model.handleIndex.empty()) {
-            const std::wstring& ha = handles[2 * static_cast<std::size_t>(i)];
-            const std::wstring& hb = handles[2 * static_cast<std::size_t>(i) + 1];
-            if (!ha.empty() && !hb.empty()) {
-                a = model.getPtIndex(ha.c_str());
-                b = model.getPtIndex(hb.c_str());
-                if (a < 0 || b < 0)
-                    continue; // a point of the pair is gone
-                pairs.push_back(a);
-                pairs.push_back(b);
-                continue;
-            }
+    for (const dtmrecords::PointPair& p : stored) {
+        int a = p.at[0];
+        int b = p.at[1];
+        if (!model.handleIndex.empty() && !p.handle[0].empty() && !p.handle[1].empty()) {
+            a = model.getPtIndex(p.handle[0].c_str());
+            b = model.getPtIndex(p.handle[1].c_str());
+            if (a < 0 || b < 0)
+                continue; // a point of the pair is gone
+            pairs.push_back(a);
+            pairs.push_back(b);
+            continue;
         }
         if (a < 0 || a >= n || b < 0 || b >= n)
             return false;
@@ -176,62 +273,66 @@ struct StoredTin {
                                 ProgressMeterGuard& meter)
 {
     auto pointOk = [nPts](int p) { return p >= 1 && (nPts == 0 || p <= nPts); };
-    CRecordReader tri(triChain);
     int count = 0;
-    if (!tri.integer(count) || count < 0 || tri.remaining() < 4LL * count) {
+    const Parse tri = parseTriangles(
+        triChain,
+        [&](int n) {
+            count = n;
+            if (n == 0)
+                return true;
+            tin.triangles.reset(dtm::allocArray<int>(3LL * n));
+            tin.deleted.reset(dtm::allocArray<bool>(n));
+            meter.start();
+            return tin.triangles && tin.deleted;
+        },
+        [&](int i, int id, const int corner[3]) {
+            if (!pointOk(corner[0]) || !pointOk(corner[1]) || !pointOk(corner[2]))
+                return false;
+            std::copy(corner, corner + 3, tin.triangles.get() + 3 * static_cast<std::size_t>(i));
+            tin.deleted[i] = id < 0;
+            meter.setProgress(i + 1, count);
+            return true;
+        });
+    if (tri == Parse::Broken)
         reportBadRecord(kTriangles);
+    if (tri != Parse::Whole)
         return RTERROR;
-    }
     if (count == 0)
         return RTNONE;
-    tin.triangles.reset(dtm::allocArray<int>(3LL * count));
-    tin.deleted.reset(dtm::allocArray<bool>(count));
-    if (!tin.triangles || !tin.deleted)
-        return RTERROR;
-    meter.start();
-    for (int i = 0; i < count; ++i) {
-        int id = 0;
-        int* t = tin.triangles.get() + 3 * i;
-        if (!tri.integer(id) || !tri.integer(t[0]) || !tri.integer(t[1]) || !tri.integer(t[2]) ||
-            !pointOk(t[0]) || !pointOk(t[1]) || !pointOk(t[2])) {
-            reportBadRecord(kTriangles);
-            return RTERROR;
-        }
-        tin.deleted[i] = id < 0;
-        meter.setProgress(i + 1, count);
-    }
     tin.nTri = count;
 
     host::RbChain edgeChain;
     if (int rc = readRecord(db, kDtmDict, kEdges, edgeChain); rc != 0)
         return rc;
-    CRecordReader edge(edgeChain.get());
     int nE = 0;
-    if (!edge.integer(nE) || nE < 0 || edge.remaining() < 4LL * nE) {
+    const Parse edges = parseEdges(
+        edgeChain.get(),
+        [&](int n) {
+            nE = n;
+            if (n == 0)
+                return true;
+            tin.edges.reset(dtm::allocRows(n, 2), n);
+            tin.boundary.reset(dtm::allocArray<bool>(n));
+            tin.use.reset(dtm::allocArray<signed char>(n));
+            meter.start();
+            return tin.edges && tin.boundary && tin.use;
+        },
+        [&](int i, const int end[2], int boundary, int use) {
+            if (!pointOk(end[0]) || !pointOk(end[1]))
+                return false;
+            tin.edges.get()[i][0] = end[0];
+            tin.edges.get()[i][1] = end[1];
+            tin.boundary[i] = boundary != 0;
+            tin.use[i] = static_cast<signed char>(std::clamp(use, -128, 127));
+            meter.setProgress(i + 1, nE);
+            return true;
+        });
+    if (edges == Parse::Broken)
         reportBadRecord(kEdges);
+    if (edges != Parse::Whole)
         return RTERROR;
-    }
     if (nE == 0)
         return RTNONE;
-    tin.edges.reset(dtm::allocRows(nE, 2), nE);
-    tin.boundary.reset(dtm::allocArray<bool>(nE));
-    tin.use.reset(dtm::allocArray<signed char>(nE));
-    if (!tin.edges || !tin.boundary || !tin.use)
-        return RTERROR;
-    meter.start();
-    for (int i = 0; i < nE; ++i) {
-        int* e = tin.edges.get()[i];
-        int flag = 0;
-        int use = 0;
-        if (!edge.integer(e[0]) || !edge.integer(e[1]) || !edge.integer(flag) ||
-            !edge.integer(use) || !pointOk(e[0]) || !pointOk(e[1])) {
-            reportBadRecord(kEdges);
-            return RTERROR;
-        }
-        tin.boundary[i] = flag != 0;
-        tin.use[i] = static_cast<signed char>(std::clamp(use, -128, 127));
-        meter.setProgress(i + 1, nE);
-    }
     tin.nEdges = nE;
     meter.end();
     return 0;
@@ -274,17 +375,16 @@ int CDtm::appendDtmData(ZcDbDatabase* db)
                                  [&](host::RbChain& c, int i) {
                                      const int* t = triangles + 3 * i;
                                      const bool deleted = triDeleted && triDeleted[i];
-                                     c.addInt32(90, deleted ? -(i + 1) : i + 1);
-                                     c.addInt32(90, t[0]).addInt32(90, t[1]).addInt32(90, t[2]);
+                                     addTriangle(c, deleted ? -(i + 1) : i + 1, t[0], t[1], t[2]);
                                  }));
         if (rc == 0)
             rc = writeRecord(db, kDtmDict, kEdges,
                              buildChain(
                                  meter, nEdges, [&](host::RbChain& c) { c.addInt32(90, nEdges); },
                                  [&](host::RbChain& c, int i) {
-                                     c.addInt32(90, edges[i][0]).addInt32(90, edges[i][1]);
-                                     c.addInt16(70, boundaryEdge && boundaryEdge[i] ? 1 : 0);
-                                     c.addInt16(70, edgeUse ? edgeUse[i] : 0);
+                                     addEdge(c, edges[i][0], edges[i][1],
+                                             boundaryEdge && boundaryEdge[i] ? 1 : 0,
+                                             edgeUse ? edgeUse[i] : 0);
                                  }));
         if (rc == 0)
             rc = writeRecord(
@@ -386,22 +486,20 @@ int CDtm::appendPtBrklineToDict(ZcDbDatabase* db)
                 paired[static_cast<std::size_t>(index)])
                 handleOf.emplace(index, handle);
         });
-        auto handleAt = [&](int index) -> const wchar_t* {
-            auto it = handleOf.find(index);
-            return it == handleOf.end() ? L"" : it->second.c_str();
-        };
         ProgressMeterGuard meter;
-        host::RbChain chain = buildChain(
-            meter, nPtBrklines, [&](host::RbChain& c) { c.addInt32(90, nPtBrklines); },
-            [&](host::RbChain& c, int i) {
-                c.addInt32(90, ptBrklines[2 * i]).addInt32(90, ptBrklines[2 * i + 1]);
-            });
-        if (!handleIndex.empty())
-            for (int i = 0; i < nPtBrklines && chain.status() == Zcad::eOk; ++i) {
-                chain.addString(300, handleAt(ptBrklines[2 * i]));
-                chain.addString(300, handleAt(ptBrklines[2 * i + 1]));
+        if (nPtBrklines > 0)
+            meter.start();
+        std::vector<dtmrecords::PointPair> pairs(static_cast<std::size_t>(nPtBrklines));
+        for (int i = 0; i < nPtBrklines; ++i) {
+            for (int k = 0; k < 2; ++k) {
+                dtmrecords::PointPair& p = pairs[static_cast<std::size_t>(i)];
+                p.at[k] = ptBrklines[2 * i + k];
+                if (const auto it = handleOf.find(p.at[k]); it != handleOf.end())
+                    p.handle[k] = it->second;
             }
-        return writeRecord(db, kDtmDict, kPtBrkline, chain);
+            meter.setProgress(i + 1, nPtBrklines);
+        }
+        return writeRecord(db, kDtmDict, kPtBrkline, pairsChain(pairs));
     } catch (...) {
         return RTERROR;
     }
@@ -521,4 +619,93 @@ void CDtm::removeTriDelList(ZcDbDatabase* db)
 {
     if (db)
         (void)removeRecords(db, kTriDelDict, {kTriDel});
+}
+
+// ---------------------------------------------------------------------------
+// The records that name points by place, as plain values (DtmPlaceRecords.h).
+
+namespace {
+
+// Reads record key of db's DTM_DICTIONARY into out (emptied first) with
+// parse(chain): Absent when it or its dictionary is missing; Broken, said,
+// for an entry that is no record or a record parse finds broken, out then
+// empty. Throws std::bad_alloc when out cannot take the items.
+template <class Items, class ParseChain>
+dtmrecords::Read readPlaceRecord(ZcDbDatabase* db, const wchar_t* key, Items& out,
+                                 ParseChain&& parse)
+{
+    out.clear();
+    host::RbChain chain;
+    const CRecordStore::Result found = CRecordStore(db, kDtmDict).read(key, chain);
+    if (!found.ok() && (found.step != Step::Record || found.status == Zcad::eKeyNotFound))
+        return dtmrecords::Read::Absent;
+    const Parse parsed = found.ok() ? parse(chain.get()) : Parse::Broken;
+    if (parsed == Parse::Whole)
+        return dtmrecords::Read::Whole;
+    out.clear();
+    if (parsed == Parse::NoMemory)
+        throw std::bad_alloc();
+    reportBadRecord(key);
+    return dtmrecords::Read::Broken;
+}
+
+// The room of a parse: out holds n items.
+template <class Items> auto roomIn(Items& out)
+{
+    return [&out](int n) {
+        out.resize(static_cast<std::size_t>(n));
+        return true;
+    };
+}
+
+} // namespace
+
+dtmrecords::Read dtmrecords::readTriangles(ZcDbDatabase* db, std::vector<Triangle>& out)
+{
+    return readPlaceRecord(db, kTriangles, out, [&](const resbuf* chain) {
+        return parseTriangles(chain, roomIn(out), [&](int i, int id, const int corner[3]) {
+            out[static_cast<std::size_t>(i)] =
+                Triangle{id, {corner[0] - 1, corner[1] - 1, corner[2] - 1}};
+            return true;
+        });
+    });
+}
+
+dtmrecords::Read dtmrecords::readEdges(ZcDbDatabase* db, std::vector<Edge>& out)
+{
+    return readPlaceRecord(db, kEdges, out, [&](const resbuf* chain) {
+        return parseEdges(chain, roomIn(out), [&](int i, const int end[2], int boundary, int use) {
+            out[static_cast<std::size_t>(i)] = Edge{{end[0] - 1, end[1] - 1}, boundary, use};
+            return true;
+        });
+    });
+}
+
+dtmrecords::Read dtmrecords::readPointPairs(ZcDbDatabase* db, std::vector<PointPair>& out)
+{
+    return readPlaceRecord(db, kPtBrkline, out,
+                           [&](const resbuf* chain) { return parsePairs(chain, out); });
+}
+
+int dtmrecords::writeTriangles(ZcDbDatabase* db, const std::vector<Triangle>& items)
+{
+    host::RbChain chain;
+    chain.addInt32(90, static_cast<std::int32_t>(items.size()));
+    for (const Triangle& t : items)
+        addTriangle(chain, t.id, t.corner[0] + 1, t.corner[1] + 1, t.corner[2] + 1);
+    return writeRecord(db, kDtmDict, kTriangles, chain);
+}
+
+int dtmrecords::writeEdges(ZcDbDatabase* db, const std::vector<Edge>& items)
+{
+    host::RbChain chain;
+    chain.addInt32(90, static_cast<std::int32_t>(items.size()));
+    for (const Edge& e : items)
+        addEdge(chain, e.end[0] + 1, e.end[1] + 1, e.boundary, e.use);
+    return writeRecord(db, kDtmDict, kEdges, chain);
+}
+
+int dtmrecords::writePointPairs(ZcDbDatabase* db, const std::vector<PointPair>& items)
+{
+    return writeRecord(db, kDtmDict, kPtBrkline, pairsChain(items));
 }

@@ -48,12 +48,13 @@ bool viewWindow(double& xmin, double& ymin, double& xmax, double& ymax)
     return true;
 }
 
-// Sends the model's faces behind the other entities, as the hatches go:
-// drawn over the survey segments and break lines they were made from, and
-// over a boundary drawn before them, the faces would otherwise be what a
-// pick takes wherever an edge of theirs runs along one of those. The faces
-// stay as they are drawn when the order cannot be changed.
-void facesToBack(const ZcDbObjectIdArray& faces)
+} // namespace
+
+// Drawn over the survey segments and break lines they were made from, and
+// over a boundary drawn before them, faces would otherwise be what a pick
+// takes wherever an edge of theirs runs along one of those. The faces stay
+// as they are drawn when the order cannot be changed.
+void dtm::facesToBack(const ZcDbObjectIdArray& faces)
 {
     ZcDbDatabase* db = qv::db::workingDb();
     if (!db || faces.isEmpty())
@@ -67,8 +68,6 @@ void facesToBack(const ZcDbObjectIdArray& faces)
     COpenObjectOf<ZcDbSortentsTable> order(table);
     (void)order->moveToBottom(faces);
 }
-
-} // namespace
 
 // Whether the edge (x1, y1)-(x2, y2) may show in the window: the sides are
 // taken left, right, bottom, top; a side the edge crosses into the window
@@ -199,7 +198,7 @@ int CDtm::TriToFace()
                                      &face) == 0)
                 faces.append(face);
         }
-        facesToBack(faces);
+        dtm::facesToBack(faces);
     }
     facesDrawn = true;
     return 1;

@@ -32,15 +32,11 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from analysis_results import shoelace, workbook_differences  # noqa: E402
+
 # The analysis boundary of sample/main-job.scr.
 BOUNDARY = [(201040, 451030), (201360, 451040), (201370, 451250), (201200, 451280), (201030, 451240)]
-
-
-def shoelace(points):
-    s = 0.0
-    for (x0, y0), (x1, y1) in zip(points, points[1:] + points[:1]):
-        s += x0 * y1 - x1 * y0
-    return abs(s) / 2
 
 
 def number(text):
@@ -150,24 +146,13 @@ def run_boundary_first(source, build, out):
 
 def check_same_workbook(first, second, problems):
     """Every value of every sheet of the two workbooks, numbers to 1e-9."""
-    import openpyxl
-
     if not os.path.exists(os.path.join(second, "slope.xlsx")):
         return problems.append("boundary drawn first: no workbook was written")
-    a = openpyxl.load_workbook(os.path.join(first, "slope.xlsx"))
-    b = openpyxl.load_workbook(os.path.join(second, "slope.xlsx"))
-    if a.sheetnames != b.sheetnames:
-        return problems.append(f"boundary drawn first: sheets {b.sheetnames}, not {a.sheetnames}")
-    for name in a.sheetnames:
-        rows_a = list(a[name].iter_rows(values_only=True))
-        rows_b = list(b[name].iter_rows(values_only=True))
-        differ = [(r + 1, c + 1, x, y) for r, (ra, rb) in enumerate(zip(rows_a, rows_b))
-                  for c, (x, y) in enumerate(zip(ra, rb))
-                  if x != y and not (isinstance(x, (int, float)) and isinstance(y, (int, float))
-                                     and abs(x - y) <= 1e-9 * max(1.0, abs(x)))]
-        if len(rows_a) != len(rows_b) or differ:
-            problems.append(f"boundary drawn first: sheet {name} has {len(rows_b)} rows for "
-                            f"{len(rows_a)}, differing cells (row, column, main job, this) {differ[:5]}")
+    differ = workbook_differences(os.path.join(first, "slope.xlsx"),
+                                  os.path.join(second, "slope.xlsx"))
+    if differ:
+        problems.append("boundary drawn first: differing cells (sheet, row, column, main job, "
+                        f"this) {differ[:5]}")
 
 
 def plugin_checks(source, plugin):

@@ -17,6 +17,10 @@ A case is a folder under tests/cases/ holding:
                  audited by ezdxf and must show no errors
   work/          (optional) files copied into the case's working folder
                  before the run (a Support folder with zwcad.lsp, drawings)
+  make.py        (optional) run with this interpreter as "make.py WORKDIR"
+                 after work/ is copied and before the run, to write the
+                 files the case opens that another program makes (drawings
+                 written by ezdxf); a failure fails the case
   check.py       (optional) further checks of what the run left, run with
                  this interpreter as "check.py WORKDIR" with CADHOST in
                  its environment naming the cadhost program (for rows of
@@ -133,6 +137,13 @@ def main():
         values = {"work": work, "bin": os.path.dirname(cadhost)}
         if os.path.isdir(os.path.join(case, "work")):
             copy_work(os.path.join(case, "work"), work, values)
+        make = os.path.join(case, "make.py")
+        if os.path.exists(make):
+            made = subprocess.run([sys.executable, make, work], stdout=subprocess.PIPE,
+                                  stderr=subprocess.STDOUT, timeout=120)
+            if made.returncode != 0:
+                print("FAILED: make.py:\n" + made.stdout.decode("utf-8", errors="replace"))
+                return 1
         args = [substitute(a, values) for a in read(os.path.join(case, "args"), "").splitlines() if a.strip()]
         script = b""
         if os.path.exists(os.path.join(case, "input.scr")):

@@ -12,7 +12,10 @@ handles behind. check_records(doc) lists what is wrong:
     once: their areas add up to the hull's area, which a triangle on wrong
     points (a list in another order) breaks;
   - the edges are the sides of the triangles;
-  - a point break line's places name the points its handles name.
+  - a point break line's places name the points its handles name;
+  - no side of a triangle crosses a break line of the drawing (a segment
+    whose line says "BRK=1", or a point break line): a triangulation built
+    before the break lines changed is not the drawing's model.
 """
 
 
@@ -56,6 +59,37 @@ def triangles(doc):
 def edges(doc):
     """The stored edges as (lower, higher), or None without the record."""
     return _items(doc, "EDGES", 2)
+
+
+def break_lines(doc):
+    """The plan positions of the ends of the drawing's break lines: the
+    segments whose lines carry "BRK=1", and the point break lines (by their
+    handles)."""
+    out = []
+    for line in doc.modelspace().query("LINE"):
+        if line.has_xdata("QUARVELO") and any(
+                v == "BRK=1" for _, v in line.get_xdata("QUARVELO")):
+            out.append(((line.dxf.start.x, line.dxf.start.y), (line.dxf.end.x, line.dxf.end.y)))
+    pairs = record(doc, "DTM_DICTIONARY", "PTBRKLINE")
+    points = survey_points(doc)
+    handles = [v for c, v in pairs or [] if c == 300]
+    for k in range(0, len(handles) - 1, 2):
+        if handles[k] in points and handles[k + 1] in points:
+            out.append((points[handles[k]], points[handles[k + 1]]))
+    return out
+
+
+def _crosses(a, b, p, q):
+    """Whether the segments a-b and p-q cross at a point inside both; a
+    point on the other's line (within rounding) is no crossing."""
+    scale = max(abs(v) for pt in (a, b, p, q) for v in pt) or 1.0
+    eps = 1e-9 * scale * scale
+
+    def side(u, v, w):
+        d = (v[0] - u[0]) * (w[1] - u[1]) - (w[0] - u[0]) * (v[1] - u[1])
+        return 0 if abs(d) <= eps else (1 if d > 0 else -1)
+
+    return side(p, q, a) * side(p, q, b) < 0 and side(a, b, p) * side(a, b, q) < 0
 
 
 def _area(a, b, c):
@@ -113,6 +147,16 @@ def check_records(doc, name):
             problems.append(f"{name}: the {len(corners)} triangles cover {total:.3f} m2, "
                             f"their hull {hull:.3f} m2: they are not on the points they were "
                             "built from")
+    brk = break_lines(doc)
+    for c in corners:
+        for k in range(3):
+            a, b = c[k], c[(k + 1) % 3]
+            for p, q in brk:
+                if _crosses(a, b, p, q):
+                    problems.append(f"{name}: a triangle's side {a}-{b} crosses the break line "
+                                    f"{p}-{q}: the triangles were not built on the drawing's "
+                                    "break lines")
+                    return problems
     stored_edges = edges(doc)
     if tris and stored_edges is not None:
         sides = {tuple(sorted((t[1 + k], t[1 + (k + 1) % 3]))) for t in tris for k in range(3)}

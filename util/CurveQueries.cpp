@@ -196,6 +196,17 @@ int SiteUtil::getPolylineFlag(const ZcDbCurve* curve)
     return flags;
 }
 
+bool SiteUtil::enclosesArea(const ZcDbCurve* curve)
+{
+    if (!curve)
+        return false;
+    if (curve->isClosed())
+        return true;
+    ZcGePoint3d start, end;
+    return !ZcDbLine::cast(curve) && curve->getStartPoint(start) == Zcad::eOk &&
+           curve->getEndPoint(end) == Zcad::eOk && start.isEqualTo(end);
+}
+
 namespace {
 
 // The turn at the lowest (then leftmost) vertex of a polyline's outline,

@@ -16,6 +16,7 @@
 #include "HostFormat.h"
 #include "HostUi.h"
 #include "UtilPrivate.h"
+#include "ZcDbEntities.h"
 #include "ZcEd.h"
 
 using namespace qv::detail;
@@ -254,6 +255,49 @@ int SiteUtil::selectEntity(const wchar_t* prompt, ZcDbObjectId& id, double* pick
     }
     if (pickPoint)
         std::copy(picked, picked + 3, pickPoint);
+    return 0;
+}
+
+namespace {
+
+bool isKind(SiteUtil::PickKind kind, const ZcDbEntity& ent)
+{
+    switch (kind) {
+    case SiteUtil::PickKind::Boundary: {
+        if (!SiteUtil::enclosesArea(ZcDbCurve::cast(&ent)))
+            return false;
+        // The cells of an analysis are closed polylines on its boundary's
+        // sides, drawn after it; they are its result, never a boundary.
+        const int source = SiteUtil::getEntSource(&ent);
+        return source != srcSlopeCell && source != srcSlopeAnnot;
+    }
+    case SiteUtil::PickKind::Line:
+        return ZcDbLine::cast(&ent) != nullptr;
+    case SiteUtil::PickKind::Polyline:
+        return ZcDbPolyline::cast(&ent) || ZcDb2dPolyline::cast(&ent) || ZcDb3dPolyline::cast(&ent);
+    }
+    return false;
+}
+
+} // namespace
+
+int SiteUtil::selectEntity(const wchar_t* prompt, PickKind kind, std::vector<ZcDbObjectId>& picked,
+                           double* pickPoint)
+{
+    picked.clear();
+    ads_point at = {0.0, 0.0, 0.0};
+    const int r = hostEntSelOfKind(
+        prompt, [kind](const ZcDbEntity& ent) { return isKind(kind, ent); }, picked, at);
+    if (r == RTCAN || r == RTNONE || r == RTREJ) {
+        picked.clear();
+        return r;
+    }
+    if (r != RTNORM || picked.empty()) {
+        picked.clear();
+        return RTERROR;
+    }
+    if (pickPoint)
+        std::copy(at, at + 3, pickPoint);
     return 0;
 }
 

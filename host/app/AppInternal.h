@@ -125,8 +125,12 @@ std::wstring cutSaveNotice(const std::string& drawing, const std::wstring& shown
 
 // Runs one command by the name typed (with "_" and "." prefixes); nested
 // commands take their answers from the editor's answer list and open no
-// undo group of their own. RTNORM, RTCAN, RTERROR (unknown command).
-int runCommandNamed(Application& app, const std::wstring& name, bool nested);
+// undo group of their own. RTNORM, RTCAN, RTERROR (unknown command). When
+// the name cannot be run (no command or variable of that name, or a
+// command that needs a drawing while none is open), refused, when given,
+// receives what the command line said of it.
+int runCommandNamed(Application& app, const std::wstring& name, bool nested,
+                    std::wstring* refused = nullptr);
 // Shows a system variable and asks for its new value (the command a
 // variable's name runs).
 int editSysVar(Application& app, const std::wstring& name);

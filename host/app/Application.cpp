@@ -399,11 +399,11 @@ int editSysVar(Application& app, const std::wstring& name)
         std::optional<SysValue> nv = parseSysValue(type, answer);
         if (nv && setSysVar(ed, name, *nv) == RTNORM)
             return RTNORM;
-        ui.print(hostFormat(L"\nInvalid value for %s.", up));
+        ed.refuseAnswer(hostFormat(L"\nInvalid value for %s.", up));
     }
 }
 
-int runCommandNamed(Application& app, const std::wstring& typed, bool nested)
+int runCommandNamed(Application& app, const std::wstring& typed, bool nested, std::wstring* refused)
 {
     Editor& ed = app.editor();
     UserInterface& ui = app.ui();
@@ -422,12 +422,17 @@ int runCommandNamed(Application& app, const std::wstring& typed, bool nested)
     if (!cmd && name[0] == L'_')
         cmd = stack->lookupLocalCmd(name.substr(1).c_str());
     std::wstring bare = name[0] == L'_' ? name.substr(1) : name;
+    // What the command line says of a name it cannot run.
+    auto cannotRun = [&](std::wstring said) {
+        ui.print(L"\n" + said);
+        if (refused)
+            *refused = std::move(said);
+        return RTERROR;
+    };
     if (!cmd) {
         // A system variable's name asks for its new value.
-        if (sysVarType(bare) == RTNONE) {
-            ui.print(hostFormat(L"\nUnknown command \"%s\".", upperCase(bare)));
-            return RTERROR;
-        }
+        if (sysVarType(bare) == RTNONE)
+            return cannotRun(hostFormat(L"Unknown command \"%s\".", upperCase(bare)));
         // A new value kept in the drawing is a step of undo like a command.
         ZcDbDatabase* db = ed.doc() ? ed.doc()->db.get() : nullptr;
         const bool began = db && !db->isUndoGroupOpen() && db->beginUndoStep() == Zcad::eOk;
@@ -440,10 +445,9 @@ int runCommandNamed(Application& app, const std::wstring& typed, bool nested)
     ZcRxFunctionPtr fn = cmd->functionAddr();
     bool session = (cmd->commandFlags() & ZCRX_CMD_SESSION) != 0;
     DocumentState* st = ed.doc();
-    if (!st && !session) {
-        ui.print(hostFormat(L"\nCommand %s needs an open drawing.", upperCase(cmd->localName())));
-        return RTERROR;
-    }
+    if (!st && !session)
+        return cannotRun(
+            hostFormat(L"Command %s needs an open drawing.", upperCase(cmd->localName())));
     if (nested && ed.cmdEcho())
         ui.print(hostFormat(L"\nCommand: %s", bare));
     // A command run from code inside another command belongs to it: its
@@ -589,18 +593,33 @@ void runPendingStrings(Application& app)
     }
 }
 
-int Application::runCommand(const std::wstring& line)
+namespace {
+
+// A command line as typed. One read from the input that the command prompt
+// cannot run is refused (UserInterface::refuseLine); the session goes on.
+int runLine(Application& app, const std::wstring& line, bool fromInput)
 {
     std::wstring t = trimmed(line);
     int rc = RTNORM;
     if (!t.empty()) {
-        if (t[0] == L'(')
-            rc = evalLisp(*this, t, L"command line") ? RTNORM : RTERROR;
-        else
-            rc = runCommandNamed(*this, t, false);
+        if (t[0] == L'(') {
+            rc = evalLisp(app, t, L"command line") ? RTNORM : RTERROR;
+        } else {
+            std::wstring refused;
+            rc = runCommandNamed(app, t, false, &refused);
+            if (fromInput && !refused.empty())
+                app.ui().refuseLine(L"the command prompt", refused);
+        }
     }
-    runPendingStrings(*this);
+    runPendingStrings(app);
     return rc;
+}
+
+} // namespace
+
+int Application::runCommand(const std::wstring& line)
+{
+    return runLine(*this, line, false);
 }
 
 bool Application::runCommandLoop()
@@ -628,7 +647,7 @@ bool Application::runCommandLoop()
             }
             if (mHooks.before)
                 mHooks.before(t);
-            runCommand(t);
+            runLine(*this, t, true);
             if (mHooks.after)
                 mHooks.after();
             if (t[0] != L'(')

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <system_error>
@@ -72,10 +71,21 @@ std::string cadhostUsage()
            "pipe or a terminal is refused so at the line that shows it, and the session\n"
            "ends there.\n"
            "\n"
+           "A line the host cannot take does not stop the session, as in a CAD\n"
+           "program's script: a line the command prompt takes as no command (or as a\n"
+           "command while no drawing is open), an answer that a prompt, a message box\n"
+           "or a dialog refuses (text where a point is asked, a keyword not offered, a\n"
+           "control or button the dialog does not have or refuses, a file that is not\n"
+           "there, a pick the command refuses in its own words and asks again), or a\n"
+           "directive that cannot be carried out. The session goes on past it, and the\n"
+           "error output names the first such line, with its number and its text, and\n"
+           "what refused it.\n"
+           "\n"
            "Exit status: 0 when the input ran to its end or QUIT ended the session,\n"
            "1 when the script cannot be read or its input was refused, 2 for wrong\n"
            "options, 3 when a command kept asking for answers after the input had ended,\n"
-           "4 when the last save the input asked for (QSAVE, SAVEAS) did not happen.\n";
+           "4 when the last save the input asked for (QSAVE, SAVEAS) did not happen,\n"
+           "5 when a line of the input was refused as above (the script went astray).\n";
 }
 
 namespace {
@@ -265,6 +275,19 @@ private:
     std::size_t mLeftOut = 0;
 };
 
+// The script file given with --script, open for the session.
+struct ScriptFile {
+    int fd = -1;
+    ScriptFile() = default;
+    ScriptFile(const ScriptFile&) = delete;
+    ScriptFile& operator=(const ScriptFile&) = delete;
+    ~ScriptFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
 void openStartDrawing(Application& app, const std::string& drawing)
 {
     // The name's bytes as the file system has them, whatever their text.
@@ -313,20 +336,21 @@ int cadhostRun(const std::vector<std::string>& args, std::istream& input, std::o
     // a folder); from a pipe or a terminal, at the line that shows it.
     const std::string inputName =
         opts->script ? "the script '" + *opts->script + "'" : std::string("the input");
-    std::ifstream script;
+    // The script is opened once, and what it is is read from the open file:
+    // a named pipe's writer that finished after a first open is gone at a
+    // second, which would wait for another for ever.
+    ScriptFile script;
     std::string problem;
     if (opts->script) {
         const std::string path = hostResolvePath(hostPathToWide(*opts->script));
-        if (const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
-            problem = inputFileProblem(fd);
-            ::close(fd);
-            if (problem.empty())
-                script.open(path);
-        }
-        if (problem.empty() && !script.is_open()) {
+        do
+            script.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        while (script.fd < 0 && errno == EINTR);
+        if (script.fd < 0) {
             errors << "cadhost: cannot read the script '" << *opts->script << "'\n";
             return 1;
         }
+        problem = inputFileProblem(script.fd);
     } else if (&input == &std::cin) {
         problem = inputFileProblem(0);
     }
@@ -339,7 +363,7 @@ int cadhostRun(const std::vector<std::string>& args, std::istream& input, std::o
         errors << "cadhost: " << memory << "\n";
     std::unique_ptr<ConsoleUi> ui;
     if (opts->script)
-        ui = std::make_unique<ConsoleUi>(script, output);
+        ui = std::make_unique<ConsoleUi>(script.fd, output);
     else if (&input == &std::cin)
         ui = std::make_unique<ConsoleUi>(0, output);
     else
@@ -399,7 +423,16 @@ int cadhostRun(const std::vector<std::string>& args, std::istream& input, std::o
     for (const std::wstring& title : unsaved)
         errors << "cadhost: drawing \"" << wideToUtf8(title)
                << "\" has changes that were not saved.\n";
-    return !ui->refusal().empty() ? 1 : !ranToEnd ? 3 : saveMissed ? 4 : 0;
+    const std::optional<UserInterface::RefusedLine>& astray = ui->firstRefusedLine();
+    if (astray) {
+        errors << "cadhost: " << inputName << " went astray at line " << astray->number << ", \""
+               << wideToUtf8(astray->text) << "\": " << wideToUtf8(astray->why)
+               << "; the session went on past it";
+        if (const std::size_t more = ui->refusedLines() - 1; more > 0)
+            errors << " and " << more << " more refused line" << (more > 1 ? "s" : "");
+        errors << ".\n";
+    }
+    return !ui->refusal().empty() ? 1 : !ranToEnd ? 3 : saveMissed ? 4 : astray ? 5 : 0;
 }
 
 } // namespace host

@@ -151,7 +151,7 @@ void cmdZoom()
             } else if (std::optional<double> h = parseReal(t); h && *h > 0) {
                 v.height = *h;
             } else {
-                ui.print(L"\nRequires a positive height or a magnification such as 2X.");
+                ed.refuseAnswer(L"\nRequires a positive height or a magnification such as 2X.");
                 return;
             }
         }
@@ -164,7 +164,7 @@ void cmdZoom()
             return;
         }
         if (!scaleView(answer))
-            ui.print(L"\nRequires a positive scale factor such as 2X.");
+            ed.refuseAnswer(L"\nRequires a positive scale factor such as 2X.");
     } else if (kw == L"Object") {
         std::vector<ZcDbObjectId> ids;
         if (!selectObjects(ids))
@@ -173,7 +173,7 @@ void cmdZoom()
         if (!b.empty())
             ed.setView(fitView(b));
     } else if (!scaleView(kw)) {
-        ui.print(L"\nRequires a point, a scale factor such as 2X, or an option keyword.");
+        ed.refuseAnswer(L"\nRequires a point, a scale factor such as 2X, or an option keyword.");
     }
 }
 

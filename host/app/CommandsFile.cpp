@@ -144,8 +144,14 @@ void cmdNew()
 void cmdOpen()
 {
     std::optional<std::wstring> name = askDrawingName(L"\nEnter name of drawing to open", true, {});
-    if (name)
-        app().openDocument(typedDrawingPath(*name, true));
+    if (!name)
+        return;
+    const std::wstring path = typedDrawingPath(*name, true);
+    // A name typed where no drawing is refuses the line, as the open dialog
+    // refuses it: the commands after it would work on another drawing.
+    const bool typed = !fileDialogWanted();
+    if (!app().openDocument(path) && typed && !fileExists(path))
+        editor().answerRefused(L"file not found");
 }
 
 void cmdQSave()

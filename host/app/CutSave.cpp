@@ -13,6 +13,12 @@
 // the times alone do not tell a cut copy from a later save of the drawing:
 // a drawing changed within the time such a copy takes counts as the cut
 // copy, one changed later as saved since.
+//
+// Only a text the host kept there is taken for a cut save's: it begins with
+// the host's mark (kKeptDrawingMark). A file of that name without it is
+// someone else's, which is left as it is: opening a drawing with other
+// names says it is in the way of the drawing's saves, which refuse to
+// replace it (FileReplacement.h).
 #include "AppInternal.h"
 
 #include <fcntl.h>
@@ -27,6 +33,7 @@
 #include "HostFormat.h"
 #include "HostPath.h"
 #include "host_base/FileReplacement.h"
+#include "host_drawing/DrawingFiles.h"
 
 namespace host {
 
@@ -47,9 +54,9 @@ std::wstring shownTime(const struct timespec& t)
     return hostPathToWide(buf);
 }
 
-// Whether the two files hold the same bytes (false also when either cannot
-// be read).
-bool sameBytes(const std::string& a, const std::string& b, off_t size)
+// Whether size bytes of a, and of b from skip on, are the same (false also
+// when either cannot be read).
+bool sameBytes(const std::string& a, const std::string& b, off_t skip, off_t size)
 {
     const int fa = hostOpenToRead(a), fb = hostOpenToRead(b);
     bool same = fa >= 0 && fb >= 0;
@@ -58,7 +65,7 @@ bool sameBytes(const std::string& a, const std::string& b, off_t size)
     for (off_t at = 0; same && at < size;) {
         const std::size_t n = std::size_t(std::min<off_t>(off_t(kPiece), size - at));
         same = ::pread(fa, pa.get(), n, at) == ssize_t(n) &&
-               ::pread(fb, pb.get(), n, at) == ssize_t(n) &&
+               ::pread(fb, pb.get(), n, skip + at) == ssize_t(n) &&
                std::memcmp(pa.get(), pb.get(), n) == 0;
         at += off_t(n);
     }
@@ -81,10 +88,22 @@ std::wstring cutSaveNotice(const std::string& drawing, const std::wstring& shown
     const std::string saved = hostplatform::savedTextPath(file.string());
     struct stat d {
     }, s{};
-    if (::stat(file.c_str(), &d) != 0 || ::stat(saved.c_str(), &s) != 0 || !S_ISREG(s.st_mode))
+    const std::string mark(kKeptDrawingMark);
+    if (::stat(file.c_str(), &d) != 0 || ::lstat(saved.c_str(), &s) != 0)
         return {};
     const std::wstring savedShown = hostPathToWide(saved);
-    if (d.st_size == s.st_size && sameBytes(file.string(), saved, d.st_size))
+    if (!hostplatform::isKeptText(saved, mark)) {
+        // Someone else's file: only a drawing with other names needs the
+        // name, at its next save.
+        if (d.st_nlink < 2)
+            return {};
+        return hostFormat(L"\nDrawing \"%s\": \"%s\" beside it is no drawing a save of this "
+                          L"host kept there and is left as it is; the drawing, which has other "
+                          L"names, is saved only when that file is moved away.",
+                          shown, savedShown);
+    }
+    const off_t text = s.st_size - off_t(mark.size());
+    if (d.st_size == text && sameBytes(file.string(), saved, off_t(mark.size()), text))
         return hostFormat(L"\nDrawing \"%s\": \"%s\" beside it, left by a save cut short after "
                           L"its copy, holds the same drawing.",
                           shown, savedShown);

@@ -316,7 +316,7 @@ Zcad::ErrorStatus ZcDbBlockReference::getGeomExtents(ZcDbExtents& ext) const
     }
     return es;
 }
-Zcad::ErrorStatus ZcDbBlockReference::transformBy(const ZcGeMatrix3d& m)
+Zcad::ErrorStatus ZcDbBlockReference::subTransformBy(const ZcGeMatrix3d& m)
 {
     if (!finiteValue(m))
         return Zcad::eInvalidInput;

@@ -123,7 +123,7 @@ Zcad::ErrorStatus ZcDbAlignedDimension::getGeomExtents(ZcDbExtents& ext) const
         ext.addPoint(p);
     return Zcad::eOk;
 }
-Zcad::ErrorStatus ZcDbAlignedDimension::transformBy(const ZcGeMatrix3d& m)
+Zcad::ErrorStatus ZcDbAlignedDimension::subTransformBy(const ZcGeMatrix3d& m)
 {
     if (!finiteValue(m))
         return Zcad::eInvalidInput;
@@ -191,7 +191,7 @@ Zcad::ErrorStatus ZcDbLeader::setDimensionStyle(const ZcDbObjectId& s)
     mStyle = s;
     return Zcad::eOk;
 }
-Zcad::ErrorStatus ZcDbLeader::transformBy(const ZcGeMatrix3d& m)
+Zcad::ErrorStatus ZcDbLeader::subTransformBy(const ZcGeMatrix3d& m)
 {
     if (!finiteValue(m))
         return Zcad::eInvalidInput;

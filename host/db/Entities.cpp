@@ -243,9 +243,26 @@ Zcad::ErrorStatus ZcDbEntity::getGeomExtents(ZcDbExtents&) const
 {
     return Zcad::eInvalidExtents;
 }
-Zcad::ErrorStatus ZcDbEntity::transformBy(const ZcGeMatrix3d&)
+Zcad::ErrorStatus ZcDbEntity::subTransformBy(const ZcGeMatrix3d&)
 {
     return Zcad::eNotApplicable;
+}
+Zcad::ErrorStatus ZcDbEntity::transformBy(const ZcGeMatrix3d& m)
+{
+    const Zcad::ErrorStatus es = subTransformBy(m);
+    if (es != Zcad::eOk)
+        return es;
+    auto carry = [&m](ZcDbObject& o) {
+        ObjectData* d = o.hostData();
+        std::string moved;
+        if (d && !d->xdata.empty() && transformXdataItems(d->xdata, m, moved))
+            d->xdata = XdataBytes(moved, XdataBytes::Sharing::kOwn);
+    };
+    carry(*this);
+    if (auto* p = ZcDbPolylineBase::cast(this))
+        for (ZcDbEntity* v : p->vertexObjects())
+            carry(*v);
+    return es;
 }
 Zcad::ErrorStatus ZcDbEntity::intersectWith(const ZcDbEntity*, ZcDb::Intersect, ZcGePoint3dArray&,
                                             std::intptr_t, std::intptr_t) const

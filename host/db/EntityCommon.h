@@ -81,6 +81,39 @@ inline ZcGeVector3d transformNormal(const ZcGeMatrix3d& m, const ZcGeVector3d& n
     ZcGeVector3d v = m * n;
     return v.isZeroLength() ? n : v.normal();
 }
+// How a transform carries the pattern of a hatch: its lines turn with it
+// (a mirror keeps their direction, as a CAD host does by default), scale
+// with it and stay laid from the image of the point they were laid from
+// (origin, in the hatch's plane at its elevation).
+struct PatternMove {
+    PatternMove(const PlaneTransform& t, const ZcGePoint2d& from, double elevation)
+        : turn(t.mirrored ? 0.0 : t.angle(0.0)), scale(t.m.scale()), c(std::cos(turn)),
+          s(std::sin(turn))
+    {
+        const ZcGePoint3d o = t.point(ZcGePoint3d(from.x, from.y, elevation));
+        origin.set(o.x, o.y);
+        oldOrigin = from;
+    }
+    // A length of the plane (an offset between lines, a dash) turned and
+    // scaled.
+    ZcGeVector2d turned(double x, double y) const
+    {
+        return ZcGeVector2d((x * c - y * s) * scale, (x * s + y * c) * scale);
+    }
+    // A line's base point.
+    ZcGePoint2d base(const ZcGePoint2d& b) const
+    {
+        const ZcGeVector2d d = turned(b.x - oldOrigin.x, b.y - oldOrigin.y);
+        return ZcGePoint2d(origin.x + d.x, origin.y + d.y);
+    }
+    double turn, scale;
+    ZcGePoint2d origin;
+
+private:
+    double c, s;
+    ZcGePoint2d oldOrigin;
+};
+
 // The box of every copy of an array of references, from the box of its
 // first copy, one: in the coordinates of the block holding the array (the
 // world's for model space).

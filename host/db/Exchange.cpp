@@ -28,12 +28,22 @@
 // says. A hatch's links to its boundary are ids rather than handle texts,
 // and follow the same rule once every copy is made, but a hatch is never
 // linked to a boundary that does not name it back: one copied without all
-// of its boundary objects is no longer associative.
+// of its boundary objects is no longer associative. A hatch kept as read
+// (bounded by edges) follows the same rule in its groups.
+//
+// What a copy's extended data names comes with it: the applications of an
+// entity's, a record's (a layer's description and transparency are
+// extended data of applications of their own) and an owned object's. A
+// dimension kept as read names its picture block and its style by name:
+// both come with it, the picture as one of its own.
+#include "KeptGroups.h"
+#include "KeptHatch.h"
 #include "host_drawing/BlockNesting.h"
 #include "host_drawing/DbImpl.h"
 #include "host_drawing/KeptHandles.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <deque>
 #include <map>
 #include <string>
@@ -122,6 +132,46 @@ public:
         return id;
     }
 
+    // The kind of an anonymous block, as its name begins: "*D" for a
+    // dimension's picture, "*U" for one of no kind the name tells.
+    static std::wstring anonymousKind(const std::wstring& name)
+    {
+        if (name.size() > 1 && name[0] == L'*' && std::iswalpha(wint_t(name[1])))
+            return name.substr(0, 2);
+        return L"*U";
+    }
+
+    // A dimension kept as read names its picture block and its style by
+    // name: the picture is copied for it alone, as each copy moves its own;
+    // the style as the records of a copy are. Each name becomes the
+    // target's.
+    void keptDimension(ZcDbProxyEntity& p)
+    {
+        std::vector<ZcDbProxyEntity::Group>& groups = p.groups();
+        if (const long at = keptgroups::groupIn(groups, "AcDbDimension", 2); at >= 0) {
+            std::string& value = groups[std::size_t(at)].value;
+            const ZcDbObjectId src = mFrom->findRecord(mFrom->blockTable, fromUtf8(value));
+            ZcDbObjectId made;
+            if (auto* b = mFrom->object<ZcDbBlockTableRecord>(src); b && b->isAnonymous()) {
+                made = newBlock(anonymousKind(b->name()), b->origin());
+                if (!made.isNull())
+                    mToFill.emplace_back(src, made);
+            } else if (b) {
+                made = block(src);
+            }
+            if (auto* b = mTo->object<ZcDbBlockTableRecord>(made))
+                value = toUtf8(b->name());
+        }
+        if (const long at = keptgroups::groupIn(groups, "AcDbDimension", 3); at >= 0) {
+            std::string& value = groups[std::size_t(at)].value;
+            const ZcDbObjectId style =
+                copyRecord(mFrom->dimStyleTable, mTo->dimStyleTable,
+                           mFrom->findRecord(mFrom->dimStyleTable, fromUtf8(value)));
+            if (auto* r = mTo->object<ZcDbSymbolTableRecord>(style))
+                value = toUtf8(r->name());
+        }
+    }
+
     // Block definition of the source in the target: made when missing,
     // and filled once the entities being copied are.
     ZcDbObjectId block(const ZcDbObjectId& src)
@@ -147,7 +197,7 @@ public:
             if (mFrom == mTo || !blockNests(id, mInto))
                 return mBlocks[src] = id;
         }
-        ZcDbObjectId id = newBlock(b->isAnonymous() ? L"*U" : name, b->origin());
+        ZcDbObjectId id = newBlock(b->isAnonymous() ? anonymousKind(name) : name, b->origin());
         if (auto* made = mTo->object<ZcDbBlockTableRecord>(id)) {
             // An external reference stays one, with its drawing's path.
             UndoAccess::setOpenMode(*made, ZcDb::kForWrite);
@@ -161,12 +211,16 @@ public:
         return id;
     }
 
+    // A block of the name in the target, or of the next free name after
+    // it ("_n" added); an anonymous kind ("*U", "*D") takes the next free
+    // number of its kind.
     ZcDbObjectId newBlock(std::wstring name, const ZcGePoint3d& origin)
     {
         auto* bt = mTo->object<ZcDbBlockTable>(mTo->blockTable);
-        std::wstring base = name;
-        for (int n = 1; bt->has(name.c_str()) || name == L"*U"; ++n)
-            name = base + (base == L"*U" ? L"" : L"_") + std::to_wstring(n);
+        const std::wstring base = name;
+        const bool anonymous = base.size() == 2 && base[0] == L'*';
+        for (int n = 1; bt->has(name.c_str()) || (anonymous && name == base); ++n)
+            name = base + (anonymous ? L"" : L"_") + std::to_wstring(n);
         auto* r = new ZcDbBlockTableRecord;
         r->setName(name.c_str());
         r->setOrigin(origin);
@@ -282,10 +336,13 @@ public:
                     copyRecord(mFrom->textStyleTable, mTo->textStyleTable, a->textStyle()));
             }
         }
+        if (auto* p = ZcDbProxyEntity::cast(copy); p && keptgroups::isDimension(*p))
+            keptDimension(*p);
         if (auto* p = ZcDbPolylineBase::cast(copy))
             p->setSeqendHandle(0);
         if (auto* r = ZcDbBlockReference::cast(copy))
             r->setSeqendHandle(0);
+        // An entity is appended only with its applications registered.
         copyApplications(*copy);
         int mode = btr->openMode();
         UndoAccess::setOpenMode(*btr, ZcDb::kForWrite);
@@ -303,6 +360,16 @@ public:
             if (std::any_of(h->loops().begin(), h->loops().end(),
                             [](const ZcDbHatch::Loop& l) { return !l.sources.empty(); }))
                 mHatches.push_back(nid);
+        // One kept as read (bounded by edges) names them by handle, still
+        // the source's.
+        if (auto* p = ZcDbProxyEntity::cast(copy); p && p->originalDxfName() == L"HATCH")
+            if (const std::vector<std::uint64_t> handles = kepthatch::boundary(p->groups());
+                !handles.empty()) {
+                std::vector<ObjectSlot*> sources;
+                for (std::uint64_t h : handles)
+                    sources.push_back(h ? mFrom->find(h) : nullptr);
+                mKeptHatches.emplace_back(nid, std::move(sources));
+            }
         copy->close();
         copied(source, nid);
         return Zcad::eOk;
@@ -311,7 +378,9 @@ public:
     // A copied hatch follows the copies of the objects that bound it, which
     // name it among their reactors; one whose boundary was not all copied
     // is no longer associative, and the boundaries that were copied no
-    // longer name it: no link is left that is not named back.
+    // longer name it: no link is left that is not named back. So too for a
+    // hatch kept as read (bounded by edges), whose links are handles,
+    // renumbered with the rest.
     void linkHatches()
     {
         for (const ZcDbObjectId& id : mHatches) {
@@ -329,19 +398,40 @@ public:
                     else
                         copies.push_back(source);
                 }
-            Changing change(*h);
+            WriteScope change(*h);
             if (!whole) {
-                for (const ZcDbObjectId& c : copies)
-                    if (liveIn(*mTo, c)) {
-                        Changing boundary(*c.slot()->obj);
-                        (void)c.slot()->obj->removePersistentReactor(id);
-                    }
+                forgetHatch(id, copies);
                 for (ZcDbHatch::Loop& l : loops)
                     l.sources.clear();
                 h->setAssociative(false);
             }
             h->setLoopsRaw(std::move(loops));
         }
+        for (const auto& [id, sources] : mKeptHatches) {
+            auto* p = liveIn(*mTo, id) ? ZcDbProxyEntity::cast(id.slot()->obj) : nullptr;
+            if (!p)
+                continue;
+            std::vector<ZcDbObjectId> copies;
+            for (const ObjectSlot* s : sources)
+                if (ZcDbObjectId c = s ? copyOf(s) : ZcDbObjectId(); !c.isNull())
+                    copies.push_back(c);
+            if (copies.size() == sources.size())
+                continue;
+            forgetHatch(id, copies);
+            WriteScope change(*p);
+            kepthatch::unlink(p->groups());
+        }
+    }
+
+    // The copied boundaries of a hatch that is no longer associative no
+    // longer name it.
+    void forgetHatch(const ZcDbObjectId& hatch, const std::vector<ZcDbObjectId>& boundaries)
+    {
+        for (const ZcDbObjectId& c : boundaries)
+            if (liveIn(*mTo, c)) {
+                WriteScope boundary(*c.slot()->obj);
+                (void)c.slot()->obj->removePersistentReactor(hatch);
+            }
     }
 
     // ---- What goes with a copy, and the handles the copies hold.
@@ -366,6 +456,8 @@ public:
     void noteCopy(ObjectSlot* source, const ZcDbObjectId& copy, std::vector<ObjectSlot*>& owners)
     {
         mCopyList.emplace_back(source, copy);
+        if (const ZcDbObject* c = copy.slot()->obj)
+            copyApplications(*c);
         const ZcDbObject* from = source->obj ? source->obj : copy.slot()->obj;
         if (!from)
             return;
@@ -440,7 +532,7 @@ public:
                 if (ownedBy(en.id.slot(), s)) {
                     const ZcDbObjectId id = made(en.id.slot());
                     if (!id.isNull())
-                        entries.push_back({en.key, id});
+                        entries.push_back({en.key, id, en.code});
                 } else if (mFrom == mTo) {
                     entries.push_back(en);
                 }
@@ -462,7 +554,7 @@ public:
         ZcDbObject* c = copy.slot() ? copy.slot()->obj : nullptr;
         if (!c)
             return;
-        Changing change(*c);
+        WriteScope change(*c);
         rewriteKeptHandles(*c, [&](int code, std::uint64_t h) { return translated(code, h); });
         const ZcDbObject* from = s->obj;
         if (!from || from == c)
@@ -552,36 +644,41 @@ public:
     ZcDbObjectId samePlace(ObjectSlot* s, bool make)
     {
         // The keys from the named object dictionary down to s, and the
-        // source's object at each: dictionaries of the host's kind on the
-        // way, whose entries it can look up and make.
+        // source's object at each.
         std::vector<std::pair<std::wstring, ObjectSlot*>> path;
         for (ObjectSlot* at = s; ZcDbObjectId(at) != mFrom->nod;) {
             const ZcDbObjectId up = at->obj->ownerId();
-            auto* d = liveIn(*mFrom, up) ? ZcDbDictionary::cast(up.slot()->obj) : nullptr;
             std::wstring key;
-            if (!d || path.size() > kDeepestPlace || d->nameAt(ZcDbObjectId(at), key) != Zcad::eOk)
+            if (!liveIn(*mFrom, up) || path.size() > kDeepestPlace ||
+                !keyIn(*up.slot()->obj, at, key))
                 return {};
             path.emplace_back(std::move(key), at);
             at = up.slot();
         }
-        for (std::size_t k = 1; k < path.size(); ++k)
-            if (!ZcDbDictionary::cast(path[k].second->obj))
-                return {};
+        // As far as the target has the place.
         ZcDbObjectId here = mTo->nod;
-        for (auto step = path.rbegin(); step != path.rend(); ++step) {
+        auto step = path.rbegin();
+        for (; step != path.rend(); ++step) {
+            const ZcDbObjectId next =
+                liveIn(*mTo, here) ? entryIn(*mTo, *here.slot()->obj, step->first) : ZcDbObjectId();
+            if (next.isNull())
+                break;
+            here = next;
+        }
+        if (step == path.rend() || !make)
+            return step == path.rend() ? here : ZcDbObjectId();
+        // The rest is made: the object itself is copied with what it owns;
+        // a dictionary on the way, which must be of the host's kind (it
+        // makes entries only in those), is made empty, for the entries
+        // copied into it.
+        for (auto k = step; k != path.rend(); ++k)
+            if (k->second != s && !ZcDbDictionary::cast(k->second->obj))
+                return {};
+        for (; step != path.rend(); ++step) {
             const auto& [key, source] = *step;
             auto* d = mTo->object<ZcDbDictionary>(here);
             if (!d)
                 return {};
-            ZcDbObjectId next;
-            if (d->getAt(key.c_str(), next) == Zcad::eOk && liveIn(*mTo, next)) {
-                here = next;
-                continue;
-            }
-            if (!make)
-                return {};
-            // The object itself is copied with what it owns; a dictionary
-            // on the way is made empty, for the entries copied into it.
             const bool last = source == s;
             ZcDbObject* o = source->obj->clone();
             if (!o)
@@ -589,7 +686,9 @@ public:
             if (!last)
                 if (auto* dd = ZcDbDictionary::cast(o))
                     dd->setEntriesRaw({});
-            Changing change(*d);
+            copyApplications(*o);
+            WriteScope change(*d);
+            ZcDbObjectId next;
             if (d->setAt(key.c_str(), o, next) != Zcad::eOk) {
                 delete o;
                 return {};
@@ -602,6 +701,57 @@ public:
             here = next;
         }
         return here;
+    }
+
+    // The groups of a dictionary kept as read (one with a default, as the
+    // plot styles' is), or null for another object.
+    static const std::vector<ZcDbProxyEntity::Group>* keptDictionary(const ZcDbObject& o)
+    {
+        auto* p = ZcDbProxyObject::cast(&o);
+        if (!p)
+            return nullptr;
+        const auto& groups = p->groups();
+        const bool dictionary =
+            std::any_of(groups.begin(), groups.end(), [](const ZcDbProxyEntity::Group& g) {
+                return g.code == 100 && g.value == "AcDbDictionary";
+            });
+        return dictionary ? &groups : nullptr;
+    }
+
+    // The key under which dictionary d holds the object of slot at; false
+    // when d is no dictionary or holds no such entry.
+    static bool keyIn(const ZcDbObject& d, const ObjectSlot* at, std::wstring& key)
+    {
+        if (auto* dd = ZcDbDictionary::cast(&d))
+            return dd->nameAt(ZcDbObjectId(const_cast<ObjectSlot*>(at)), key) == Zcad::eOk;
+        const auto* groups = keptDictionary(d);
+        for (std::size_t i = 0; groups && i + 1 < groups->size(); ++i)
+            if (std::uint64_t h = 0;
+                (*groups)[i].code == 3 &&
+                ((*groups)[i + 1].code == 350 || (*groups)[i + 1].code == 360) &&
+                parseHandleText((*groups)[i + 1].value, h) && h == at->handle) {
+                key = fromUtf8((*groups)[i].value);
+                return true;
+            }
+        return false;
+    }
+
+    // The live object dictionary d of drawing db holds under key, or null.
+    static ZcDbObjectId entryIn(const DatabaseImpl& db, const ZcDbObject& d,
+                                const std::wstring& key)
+    {
+        ZcDbObjectId next;
+        if (auto* dd = ZcDbDictionary::cast(&d))
+            return dd->getAt(key.c_str(), next) == Zcad::eOk && liveIn(db, next) ? next
+                                                                                 : ZcDbObjectId();
+        const auto* groups = keptDictionary(d);
+        for (std::size_t i = 0; groups && i + 1 < groups->size(); ++i)
+            if (std::uint64_t h = 0; (*groups)[i].code == 3 &&
+                                     sameName(fromUtf8((*groups)[i].value), key) &&
+                                     parseHandleText((*groups)[i + 1].value, h))
+                if (ObjectSlot* o = db.find(h); o && liveIn(db, ZcDbObjectId(o)))
+                    return ZcDbObjectId(o);
+        return {};
     }
 
     // The target's objects that stand for source objects (an image's
@@ -619,40 +769,11 @@ public:
             if (add.empty())
                 continue;
             ZcDbObject* o = t.slot()->obj;
-            Changing change(*o);
+            WriteScope change(*o);
             for (const ZcDbObjectId& r : add)
                 o->addPersistentReactor(r);
         }
     }
-
-    // A change to an object of the target made as a write open makes one,
-    // recorded in the open undo group, without the checks of an open (the
-    // copier changes what it made, or the target's dictionaries and
-    // definitions, whatever layer they are on).
-    class Changing {
-    public:
-        explicit Changing(ZcDbObject& o) : mObj(o), mMode(o.openMode())
-        {
-            DatabaseImpl* d = implOf(o.database());
-            if (d && mMode != ZcDb::kForWrite) {
-                d->recordModified(&o);
-                d->touch(o.hostSlot());
-            }
-            UndoAccess::setOpenMode(o, ZcDb::kForWrite);
-        }
-        ~Changing()
-        {
-            UndoAccess::setOpenMode(mObj, mMode);
-            if (DatabaseImpl* d = implOf(mObj.database()); d && mMode != ZcDb::kForWrite)
-                d->writeEnded(mObj);
-        }
-        Changing(const Changing&) = delete;
-        Changing& operator=(const Changing&) = delete;
-
-    private:
-        ZcDbObject& mObj;
-        int mMode;
-    };
 
     // Whether id is a live record of the drawing d.
     static bool liveIn(const DatabaseImpl& d, const ZcDbObjectId& id)
@@ -661,9 +782,11 @@ public:
         return s && s->db == d.self && s->obj && !s->erased && !s->undoneCreation;
     }
 
-    // The applications of the entity's extended data, copied by name when
-    // one of them was not met before.
-    void copyApplications(const ZcDbEntity& copy)
+    // The applications the extended data of a copy names (an entity's and
+    // its attributes' or vertices', a layer's description, a record's own),
+    // copied by name when one of them was not met before: a drawing holds
+    // no extended data of an application it does not register.
+    void copyApplications(const ZcDbObject& copy)
     {
         bool known = true;
         copy.visitXData(nullptr, [&](int code, std::string_view app) {
@@ -671,16 +794,22 @@ public:
                 known = false;
             return known;
         });
-        if (known)
-            return;
-        for (const std::wstring& app : copy.xDataApplications())
-            copyRecord(mFrom->regAppTable, mTo->regAppTable,
-                       mFrom->findRecord(mFrom->regAppTable, app));
-        copy.visitXData(nullptr, [&](int code, std::string_view app) {
-            if (code == 1001)
-                mApps.emplace(app);
-            return true;
-        });
+        if (!known) {
+            for (const std::wstring& app : copy.xDataApplications())
+                copyRecord(mFrom->regAppTable, mTo->regAppTable,
+                           mFrom->findRecord(mFrom->regAppTable, app));
+            copy.visitXData(nullptr, [&](int code, std::string_view app) {
+                if (code == 1001)
+                    mApps.emplace(app);
+                return true;
+            });
+        }
+        if (auto* p = ZcDbPolylineBase::cast(&copy))
+            for (const ZcDbEntity* v : p->vertexObjects())
+                copyApplications(*v);
+        if (auto* r = ZcDbBlockReference::cast(&copy))
+            for (const ZcDbAttribute* a : r->attributes())
+                copyApplications(*a);
     }
 
     DatabaseImpl* mFrom;
@@ -699,8 +828,10 @@ public:
     std::size_t mIndexed = 0; // of mCopyList, in mCopies
     // The copies whose handles are still the source's, by source slot.
     std::deque<ObjectSlot*> mToTranslate;
-    // The copies of hatches that name the objects bounding them.
+    // The copies of hatches that name the objects bounding them; of those
+    // kept as read, with the source's objects they named.
     std::vector<ZcDbObjectId> mHatches;
+    std::vector<std::pair<ZcDbObjectId, std::vector<ObjectSlot*>>> mKeptHatches;
     // How deep an object may sit under the named object dictionary.
     static constexpr std::size_t kDeepestPlace = 64;
 };

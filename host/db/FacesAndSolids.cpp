@@ -76,7 +76,7 @@ Zcad::ErrorStatus ZcDbFace::getGeomExtents(ZcDbExtents& ext) const
         ext.addPoint(p);
     return Zcad::eOk;
 }
-Zcad::ErrorStatus ZcDbFace::transformBy(const ZcGeMatrix3d& m)
+Zcad::ErrorStatus ZcDbFace::subTransformBy(const ZcGeMatrix3d& m)
 {
     if (!finiteValue(m))
         return Zcad::eInvalidInput;
@@ -108,7 +108,7 @@ Zcad::ErrorStatus ZcDbSolid::getGeomExtents(ZcDbExtents& ext) const
         ext.addPoint(plane.toWorld(p));
     return Zcad::eOk;
 }
-Zcad::ErrorStatus ZcDbSolid::transformBy(const ZcGeMatrix3d& m)
+Zcad::ErrorStatus ZcDbSolid::subTransformBy(const ZcGeMatrix3d& m)
 {
     if (!finiteValue(m))
         return Zcad::eInvalidInput;

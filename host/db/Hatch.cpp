@@ -319,7 +319,7 @@ Zcad::ErrorStatus ZcDbHatch::getGeomExtents(ZcDbExtents& ext) const
     }
     return ext.isEmpty() ? Zcad::eInvalidExtents : Zcad::eOk;
 }
-Zcad::ErrorStatus ZcDbHatch::transformBy(const ZcGeMatrix3d& m)
+Zcad::ErrorStatus ZcDbHatch::subTransformBy(const ZcGeMatrix3d& m)
 {
     if (!finiteValue(m))
         return Zcad::eInvalidInput;
@@ -335,30 +335,22 @@ Zcad::ErrorStatus ZcDbHatch::transformBy(const ZcGeMatrix3d& m)
             for (double& b : l.bulges)
                 b = -b;
     }
-    // The pattern goes with the hatch: its lines turn with it (a mirror
-    // keeps their direction, as a CAD host does by default), scale with it,
-    // and start from its origin where the hatch took it. The lines are
-    // moved as they are rather than made anew, so that those a drawing gave
-    // stay what they were.
-    const double turn = t.mirrored ? 0.0 : t.angle(0.0), scale = m.scale();
-    const double c = std::cos(turn), s = std::sin(turn);
-    auto turned = [&](double x, double y) {
-        return ZcGeVector2d((x * c - y * s) * scale, (x * s + y * c) * scale);
-    };
-    const ZcGePoint3d origin = t.point(ZcGePoint3d(mPatternOrigin.x, mPatternOrigin.y, mElevation));
+    // The pattern goes with the hatch. The lines are moved as they are
+    // rather than made anew, so that those a drawing gave stay what they
+    // were.
+    const entityparts::PatternMove pattern(t, mPatternOrigin, mElevation);
     for (PatternLine& l : mPatternLines) {
-        const ZcGeVector2d b = turned(l.base.x - mPatternOrigin.x, l.base.y - mPatternOrigin.y);
-        l.base.set(origin.x + b.x, origin.y + b.y);
-        l.offset = turned(l.offset.x, l.offset.y);
-        if (turn != 0.0)
-            l.angle = entityparts::normAngle(l.angle + turn);
+        l.base = pattern.base(l.base);
+        l.offset = pattern.turned(l.offset.x, l.offset.y);
+        if (pattern.turn != 0.0)
+            l.angle = entityparts::normAngle(l.angle + pattern.turn);
         for (double& d : l.dashes)
-            d *= scale;
+            d *= pattern.scale;
     }
-    mPatternOrigin.set(origin.x, origin.y);
-    if (turn != 0.0)
-        mPatternAngle = entityparts::normAngle(mPatternAngle + turn);
-    mPatternScale *= scale;
+    mPatternOrigin = pattern.origin;
+    if (pattern.turn != 0.0)
+        mPatternAngle = entityparts::normAngle(mPatternAngle + pattern.turn);
+    mPatternScale *= pattern.scale;
     mElevation = t.point(ZcGePoint3d(0, 0, mElevation)).z;
     mNormal = t.newNormal;
     return Zcad::eOk;

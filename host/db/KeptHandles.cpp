@@ -95,25 +95,30 @@ void rewriteKeptHandles(ZcDbObject& o, FunctionRef<std::uint64_t(int code, std::
     auto* x = ZcDbXrecord::cast(&o);
     if (!x || !x->holdsReferences())
         return;
-    resbuf* chain = nullptr;
-    if (x->rbChain(chain) != Zcad::eOk || !chain)
-        return;
+    // The groups are rewritten in their compact form, as they are: a
+    // record's data may hold what a chain given to the record may not (a
+    // 1001 and the groups after it, as other programs write them).
+    std::string& groups = UndoAccess::groups(*x);
+    std::string rewritten;
     bool changed = false;
-    for (resbuf* rb = chain; rb; rb = rb->rbnext) {
+    std::wstring text;
+    forEachGroup(groups, [&](const resbuf& rb) {
         std::uint64_t h = 0;
-        if (!referenceCode(rb->restype) || !rb->resval.rstring ||
-            !parseHandleText(toUtf8(rb->resval.rstring), h))
-            continue;
-        const std::wstring text = handleText(f(rb->restype, h));
-        if (text == rb->resval.rstring)
-            continue;
-        zcutDelString(rb->resval.rstring);
-        rb->resval.rstring = zcutNewString(text.c_str());
-        changed = true;
-    }
+        if (referenceCode(rb.restype) && rb.resval.rstring &&
+            parseHandleText(toUtf8(rb.resval.rstring), h)) {
+            text = handleText(f(rb.restype, h));
+            if (text != rb.resval.rstring) {
+                resbuf renamed = rb;
+                renamed.resval.rstring = text.data();
+                groupPut(rewritten, renamed);
+                changed = true;
+                return;
+            }
+        }
+        groupPut(rewritten, rb);
+    });
     if (changed)
-        x->setFromRbChain(*chain);
-    zcutRelRb(chain);
+        groups = std::move(rewritten);
 }
 
 } // namespace host

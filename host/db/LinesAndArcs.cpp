@@ -83,7 +83,7 @@ void ZcDbLine::setNormalAsRead(const ZcGeVector3d& n)
 {
     plane().normal = n;
 }
-Zcad::ErrorStatus ZcDbLine::transformBy(const ZcGeMatrix3d& m)
+Zcad::ErrorStatus ZcDbLine::subTransformBy(const ZcGeMatrix3d& m)
 {
     if (!finiteValue(m))
         return Zcad::eInvalidInput;
@@ -111,7 +111,7 @@ double ZcDbCircle::circumference() const
 {
     return kTwoPi * mRadius;
 }
-Zcad::ErrorStatus ZcDbCircle::transformBy(const ZcGeMatrix3d& m)
+Zcad::ErrorStatus ZcDbCircle::subTransformBy(const ZcGeMatrix3d& m)
 {
     if (!finiteValue(m))
         return Zcad::eInvalidInput;
@@ -135,7 +135,7 @@ double ZcDbArc::totalAngle() const
     double t = normAngle(mEndAngle - mStartAngle);
     return t == 0.0 ? kTwoPi : t;
 }
-Zcad::ErrorStatus ZcDbArc::transformBy(const ZcGeMatrix3d& m)
+Zcad::ErrorStatus ZcDbArc::subTransformBy(const ZcGeMatrix3d& m)
 {
     if (!finiteValue(m))
         return Zcad::eInvalidInput;
@@ -190,7 +190,7 @@ ZcGeVector3d ZcDbEllipse::minorAxis() const
 {
     return mNormal.crossProduct(mMajor) * mRatio;
 }
-Zcad::ErrorStatus ZcDbEllipse::transformBy(const ZcGeMatrix3d& m)
+Zcad::ErrorStatus ZcDbEllipse::subTransformBy(const ZcGeMatrix3d& m)
 {
     if (!finiteValue(m))
         return Zcad::eInvalidInput;

@@ -75,9 +75,9 @@ Zcad::ErrorStatus ZcDbMInsertBlock::getGeomExtents(ZcDbExtents& ext) const
     ext = arrayExtents(*this, one);
     return Zcad::eOk;
 }
-Zcad::ErrorStatus ZcDbMInsertBlock::transformBy(const ZcGeMatrix3d& m)
+Zcad::ErrorStatus ZcDbMInsertBlock::subTransformBy(const ZcGeMatrix3d& m)
 {
-    Zcad::ErrorStatus es = ZcDbBlockReference::transformBy(m);
+    Zcad::ErrorStatus es = ZcDbBlockReference::subTransformBy(m);
     if (es != Zcad::eOk)
         return es;
     const double s = m.scale();

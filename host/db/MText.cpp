@@ -115,7 +115,7 @@ Zcad::ErrorStatus ZcDbMText::getGeomExtents(ZcDbExtents& ext) const
     }
     return Zcad::eOk;
 }
-Zcad::ErrorStatus ZcDbMText::transformBy(const ZcGeMatrix3d& m)
+Zcad::ErrorStatus ZcDbMText::subTransformBy(const ZcGeMatrix3d& m)
 {
     if (!finiteValue(m))
         return Zcad::eInvalidInput;

@@ -89,7 +89,7 @@ Zcad::ErrorStatus ZcDbPoint::getGeomExtents(ZcDbExtents& e) const
     e = ZcDbExtents(mPosition, mPosition);
     return Zcad::eOk;
 }
-Zcad::ErrorStatus ZcDbPoint::transformBy(const ZcGeMatrix3d& m)
+Zcad::ErrorStatus ZcDbPoint::subTransformBy(const ZcGeMatrix3d& m)
 {
     if (!finiteValue(m))
         return Zcad::eInvalidInput;

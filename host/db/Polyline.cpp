@@ -225,7 +225,7 @@ Zcad::ErrorStatus ZcDbPolyline::getGeomExtents(ZcDbExtents& ext) const
                         plane);
     return Zcad::eOk;
 }
-Zcad::ErrorStatus ZcDbPolyline::transformBy(const ZcGeMatrix3d& m)
+Zcad::ErrorStatus ZcDbPolyline::subTransformBy(const ZcGeMatrix3d& m)
 {
     if (!finiteValue(m))
         return Zcad::eInvalidInput;

@@ -5,6 +5,8 @@
 // multiline or a mesh, whose points, directions and lengths are known by
 // their codes, measured by its points and moved, turned and scaled by all.
 #include "EntityCommon.h"
+#include "KeptGroups.h"
+#include "KeptHatch.h"
 #include "host_drawing/ShortestReal.h"
 
 #include <algorithm>
@@ -16,11 +18,11 @@
 
 using namespace host;
 using namespace host::entityparts;
+using namespace host::keptgroups;
 
 ZCDB_DEFINE_MEMBERS(ZcDbProxyEntity, ZcDbEntity, L"")
 
 namespace {
-using Group = ZcDbProxyEntity::Group;
 
 // Where an image or a wipeout keeps its frame: the places of the groups of
 // its insertion point (10), the vectors of a pixel across and up (11, 12)
@@ -56,43 +58,69 @@ ImageFrame imageFrame(const std::wstring& type, const std::vector<Group>& groups
 }
 
 // What a transform changes in the groups of a type the host keeps as read
-// but whose geometry it knows, by code within the type's own part: a point
-// (x, y and z in the codes c, c + 10 and c + 20, in world coordinates), a
-// direction or a normal (turned, its length kept), or a length (scaled).
-enum class Moves { Point, Direction, Length };
-struct KeptGeometry {
-    const wchar_t* type;
+// but whose geometry it knows, by code within each part (subclass) of the
+// type's own: a point (x, y and z in the codes c, c + 10 and c + 20), in
+// world coordinates or in the entity's plane (its OCS, by its normal, 210);
+// a direction (turned, its length kept); the normal itself; a length
+// (scaled); an angle of the plane, in degrees.
+enum class Moves { Point, PlanePoint, Direction, Normal, Length, Angle };
+struct KeptPart {
     const char* subclass;
     std::vector<std::pair<int, Moves>> codes;
+};
+struct KeptGeometry {
+    const wchar_t* type;
+    std::vector<KeptPart> parts;
 };
 
 const KeptGeometry* keptGeometry(const std::wstring& type)
 {
+    // The parts every kind of dimension has and one of its own: the
+    // definition points, the text's middle (11) and the point its copies
+    // are placed by (12), a rotated dimension's angle, a radial one's
+    // leader length. The arc point (16) is a two-line angular dimension's:
+    // the one a three-point angular dimension is written with means
+    // nothing (writers leave it at the origin).
+    const KeptPart dimension = {"AcDbDimension",
+                                {{10, Moves::Point},
+                                 {11, Moves::PlanePoint},
+                                 {12, Moves::PlanePoint},
+                                 {210, Moves::Normal}}};
     static const KeptGeometry table[] = {
         // Control and fit points, the start and end tangents, the plane.
         {L"SPLINE",
-         "AcDbSpline",
-         {{10, Moves::Point},
-          {11, Moves::Point},
-          {12, Moves::Direction},
-          {13, Moves::Direction},
-          {210, Moves::Direction}}},
-        {L"RAY", "AcDbRay", {{10, Moves::Point}, {11, Moves::Direction}}},
-        {L"XLINE", "AcDbXline", {{10, Moves::Point}, {11, Moves::Direction}}},
+         {{"AcDbSpline",
+           {{10, Moves::Point},
+            {11, Moves::Point},
+            {12, Moves::Direction},
+            {13, Moves::Direction},
+            {210, Moves::Direction}}}}},
+        {L"RAY", {{"AcDbRay", {{10, Moves::Point}, {11, Moves::Direction}}}}},
+        {L"XLINE", {{"AcDbXline", {{10, Moves::Point}, {11, Moves::Direction}}}}},
         // The start and the vertices, each vertex's segment and miter
         // directions, the plane; the scale of the style and the element and
         // fill distances along the miters, in drawing units.
         {L"MLINE",
-         "AcDbMline",
-         {{10, Moves::Point},
-          {11, Moves::Point},
-          {12, Moves::Direction},
-          {13, Moves::Direction},
-          {210, Moves::Direction},
-          {40, Moves::Length},
-          {41, Moves::Length},
-          {42, Moves::Length}}},
-        {L"MESH", "AcDbSubDMesh", {{10, Moves::Point}}},
+         {{"AcDbMline",
+           {{10, Moves::Point},
+            {11, Moves::Point},
+            {12, Moves::Direction},
+            {13, Moves::Direction},
+            {210, Moves::Direction},
+            {40, Moves::Length},
+            {41, Moves::Length},
+            {42, Moves::Length}}}}},
+        {L"MESH", {{"AcDbSubDMesh", {{10, Moves::Point}}}}},
+        {L"DIMENSION",
+         {dimension,
+          {"AcDbAlignedDimension", {{13, Moves::Point}, {14, Moves::Point}, {50, Moves::Angle}}},
+          {"AcDbRadialDimension", {{15, Moves::Point}, {40, Moves::Length}}},
+          {"AcDbDiametricDimension", {{15, Moves::Point}, {40, Moves::Length}}},
+          {"AcDb3PointAngularDimension",
+           {{13, Moves::Point}, {14, Moves::Point}, {15, Moves::Point}}},
+          {"AcDb2LineAngularDimension",
+           {{13, Moves::Point}, {14, Moves::Point}, {15, Moves::Point}, {16, Moves::PlanePoint}}},
+          {"AcDbOrdinateDimension", {{13, Moves::Point}, {14, Moves::Point}}}}},
     };
     for (const KeptGeometry& k : table)
         if (type == k.type)
@@ -100,43 +128,14 @@ const KeptGeometry* keptGeometry(const std::wstring& type)
     return nullptr;
 }
 
-// What a transform does to a group of the code, or null for one it leaves.
-const Moves* movesOf(const KeptGeometry& k, int code)
+// What a transform does to a group of the code in a part, or null for one
+// it leaves.
+const Moves* movesOf(const KeptPart& k, int code)
 {
     for (const auto& [c, moves] : k.codes)
         if (c == code)
             return &moves;
     return nullptr;
-}
-
-// The range of groups of the type's own part: from its subclass marker to
-// the next marker, or every group of a file that wrote no markers.
-std::pair<std::size_t, std::size_t> ownPart(const std::vector<Group>& groups, const char* subclass)
-{
-    const auto marker = [](const Group& g) { return g.code == 100; };
-    if (std::none_of(groups.begin(), groups.end(), marker))
-        return {0, groups.size()};
-    std::size_t begin = 0;
-    while (begin < groups.size() && !(groups[begin].code == 100 && groups[begin].value == subclass))
-        ++begin;
-    if (begin == groups.size())
-        return {0, 0};
-    std::size_t end = begin + 1;
-    while (end < groups.size() && groups[end].code != 100)
-        ++end;
-    return {begin + 1, end};
-}
-
-// The value of group i as a number; false for a text that is not one.
-bool numberAt(const std::vector<Group>& groups, long i, double& v)
-{
-    v = 0.0;
-    if (i < 0)
-        return true;
-    const std::string& t = groups[std::size_t(i)].value;
-    char* end = nullptr;
-    v = std::strtod(t.c_str(), &end);
-    return end != t.c_str() && std::isfinite(v);
 }
 
 // The point or vector whose x is group i, its y and z the groups after it
@@ -154,34 +153,75 @@ bool coordinates(const std::vector<Group>& groups, std::size_t i, std::size_t en
            numberAt(groups, at[2], v.z);
 }
 
+// The plane of a kept type's points of the plane: its normal (210), or the
+// world's when it gives none; false when that holds no number.
+bool keptNormal(const std::vector<Group>& groups, const KeptGeometry& k, ZcGeVector3d& normal)
+{
+    normal = ZcGeVector3d::kZAxis;
+    for (const KeptPart& part : k.parts) {
+        const auto [begin, end] = ownPart(groups, part.subclass);
+        for (std::size_t i = begin; i < end; ++i) {
+            std::array<long, 3> at;
+            if (groups[i].code == 210)
+                return coordinates(groups, i, end, normal, at) && !normal.isZeroLength();
+        }
+    }
+    return true;
+}
+
+// Calls f with each group of a kept type that a transform moves: its place,
+// what the transform does to it and the end of its part.
+template <class F> void eachMoved(const std::vector<Group>& groups, const KeptGeometry& k, F f)
+{
+    for (const KeptPart& part : k.parts) {
+        const auto [begin, end] = ownPart(groups, part.subclass);
+        for (std::size_t i = begin; i < end; ++i)
+            if (const Moves* moves = movesOf(part, groups[i].code))
+                i = f(i, *moves, end);
+    }
+}
+
 // The new values of a kept type's groups under m, by place; false, with
 // nothing to change, when a group holds no number or a point lacks its y.
 bool transformed(const std::vector<Group>& groups, const KeptGeometry& k, const ZcGeMatrix3d& m,
                  std::vector<std::pair<std::size_t, double>>& values)
 {
-    const auto [begin, end] = ownPart(groups, k.subclass);
+    ZcGeVector3d normal;
+    if (!keptNormal(groups, k, normal))
+        return false;
+    const PlaneTransform t(normal, m);
     const double scale = m.scale();
-    for (std::size_t i = begin; i < end; ++i) {
-        const Moves* moves = movesOf(k, groups[i].code);
-        if (!moves)
-            continue;
-        if (*moves == Moves::Length) {
+    // An angle a transform does not turn stays as it was written.
+    const bool turns = t.mirrored || t.angle(0.0) != 0.0;
+    bool ok = true;
+    eachMoved(groups, k, [&](std::size_t i, Moves moves, std::size_t end) {
+        if (moves == Moves::Length || moves == Moves::Angle) {
             double v = 0.0;
-            if (!numberAt(groups, long(i), v))
-                return false;
-            values.emplace_back(i, v * scale);
-            continue;
+            ok = ok && numberAt(groups, long(i), v);
+            if (moves == Moves::Length)
+                values.emplace_back(i, v * scale);
+            else if (turns)
+                values.emplace_back(i, normAngle(t.angle(v * M_PI / 180.0)) * 180.0 / M_PI);
+            return i;
         }
         ZcGeVector3d v;
         std::array<long, 3> at;
-        if (!coordinates(groups, i, end, v, at))
-            return false;
+        if (!coordinates(groups, i, end, v, at)) {
+            ok = false;
+            return i;
+        }
         ZcGeVector3d out;
-        switch (*moves) {
+        switch (moves) {
         case Moves::Point:
             out = (m * (ZcGePoint3d::kOrigin + v)).asVector();
             break;
-        case Moves::Direction: {
+        case Moves::PlanePoint:
+            out = t.point(ZcGePoint3d::kOrigin + v).asVector();
+            break;
+        case Moves::Normal:
+            out = t.newNormal;
+            break;
+        default: {
             // A direction keeps its length (a unit vector stays one).
             out = m * v;
             const double length = out.length();
@@ -189,15 +229,13 @@ bool transformed(const std::vector<Group>& groups, const KeptGeometry& k, const 
                 out *= v.length() / length;
             break;
         }
-        default:
-            break;
         }
         for (std::size_t d = 0; d < 3; ++d)
             if (at[d] >= 0)
                 values.emplace_back(std::size_t(at[d]), out[int(d)]);
-        i = std::size_t(at[2] >= 0 ? at[2] : at[1]);
-    }
-    return true;
+        return std::size_t(at[2] >= 0 ? at[2] : at[1]);
+    });
+    return ok;
 }
 
 // The frame's point or vector k (0 the insertion point, 1 and 2 the pixel
@@ -212,6 +250,10 @@ bool frameValue(const std::vector<Group>& groups, const ImageFrame& f, std::size
 
 Zcad::ErrorStatus ZcDbProxyEntity::getGeomExtents(ZcDbExtents& ext) const
 {
+    // A hatch by its loops: the point before them is its elevation's, at
+    // the plane's origin, far from a drawing at survey coordinates.
+    if (mDxfName == L"HATCH" && kepthatch::extents(mGroups, ext))
+        return Zcad::eOk;
     if (const ImageFrame f = imageFrame(mDxfName, mGroups); f.found) {
         ZcGeVector3d at, across, up, size;
         ext = ZcDbExtents();
@@ -228,15 +270,20 @@ Zcad::ErrorStatus ZcDbProxyEntity::getGeomExtents(ZcDbExtents& ext) const
     if (const KeptGeometry* k = keptGeometry(mDxfName)) {
         // Its points, not its directions.
         ext = ZcDbExtents();
-        const auto [begin, end] = ownPart(mGroups, k->subclass);
-        for (std::size_t i = begin; i < end; ++i) {
-            const Moves* moves = movesOf(*k, mGroups[i].code);
+        ZcGeVector3d normal;
+        if (!keptNormal(mGroups, *k, normal))
+            return Zcad::eInvalidExtents;
+        const ObjectPlane plane(normal);
+        eachMoved(mGroups, *k, [&](std::size_t i, Moves moves, std::size_t end) {
             ZcGeVector3d p;
             std::array<long, 3> at;
-            if (!moves || *moves != Moves::Point || !coordinates(mGroups, i, end, p, at))
-                continue;
-            ext.addPoint(ZcGePoint3d::kOrigin + p);
-        }
+            if ((moves == Moves::Point || moves == Moves::PlanePoint) &&
+                coordinates(mGroups, i, end, p, at)) {
+                const ZcGePoint3d q = ZcGePoint3d::kOrigin + p;
+                ext.addPoint(moves == Moves::Point ? q : plane.toWorld(q));
+            }
+            return i;
+        });
         return ext.isEmpty() ? Zcad::eInvalidExtents : Zcad::eOk;
     }
     // Any point groups of the kept data (10/20/30 ... 18/28/38) bound it.
@@ -260,8 +307,14 @@ Zcad::ErrorStatus ZcDbProxyEntity::getGeomExtents(ZcDbExtents& ext) const
     return ext.isEmpty() ? Zcad::eInvalidExtents : Zcad::eOk;
 }
 
-Zcad::ErrorStatus ZcDbProxyEntity::transformBy(const ZcGeMatrix3d& m)
+Zcad::ErrorStatus ZcDbProxyEntity::subTransformBy(const ZcGeMatrix3d& m)
 {
+    if (mDxfName == L"HATCH") {
+        if (!finiteValue(m))
+            return Zcad::eInvalidInput;
+        assertWriteEnabled();
+        return kepthatch::transform(mGroups, m) ? Zcad::eOk : Zcad::eInvalidInput;
+    }
     if (const KeptGeometry* k = keptGeometry(mDxfName)) {
         if (!finiteValue(m))
             return Zcad::eInvalidInput;
@@ -269,8 +322,13 @@ Zcad::ErrorStatus ZcDbProxyEntity::transformBy(const ZcGeMatrix3d& m)
         if (!transformed(mGroups, *k, m, values))
             return Zcad::eInvalidInput;
         assertWriteEnabled();
+        // A value the transform leaves as it was keeps the text the file
+        // gave.
         for (const auto& [i, v] : values)
-            mGroups[i].value = realText(v);
+            if (double was = 0.0; !numberAt(mGroups, long(i), was) || was != v)
+                mGroups[i].value = realText(v);
+        if (mDxfName == L"DIMENSION")
+            movePicture(m);
         return Zcad::eOk;
     }
     const ImageFrame f = imageFrame(mDxfName, mGroups);
@@ -290,4 +348,39 @@ Zcad::ErrorStatus ZcDbProxyEntity::transformBy(const ZcGeMatrix3d& m)
             if (const long i = f.at[k][d]; i >= 0)
                 mGroups[std::size_t(i)].value = realText(values[k][int(d)]);
     return Zcad::eOk;
+}
+
+// Other programs draw a dimension from its picture, the anonymous block its
+// group 2 names, which holds the dimension's lines, arrows and text where
+// the dimension lies: it moves with the dimension. A copy gives each copied
+// dimension a picture of its own. A dimension inside a picture moves its
+// groups alone, so that one whose picture holds a dimension naming it
+// again does not move it without end.
+void ZcDbProxyEntity::movePicture(const ZcGeMatrix3d& m)
+{
+    static thread_local bool moving = false;
+    DatabaseImpl* d = implOf(database());
+    const long at = groupIn(mGroups, "AcDbDimension", 2);
+    if (moving || !d || at < 0)
+        return;
+    const std::wstring name = fromUtf8(mGroups[std::size_t(at)].value);
+    auto* block = name.size() > 1 && name[0] == L'*'
+                      ? d->object<ZcDbBlockTableRecord>(d->findRecord(d->blockTable, name))
+                      : nullptr;
+    // Only an anonymous block is a picture: a dimension naming a layout's
+    // block would move what the layout holds.
+    if (!block || !block->isAnonymous())
+        return;
+    struct Moving {
+        Moving() { moving = true; }
+        ~Moving() { moving = false; }
+    } guard;
+    for (const ZcDbObjectId& id : block->entityIds()) {
+        ObjectSlot* s = id.slot();
+        auto* e = s && s->obj && !s->erased ? ZcDbEntity::cast(s->obj) : nullptr;
+        if (!e)
+            continue;
+        WriteScope w(*e);
+        e->transformBy(m);
+    }
 }

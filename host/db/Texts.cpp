@@ -141,7 +141,7 @@ Zcad::ErrorStatus ZcDbText::getGeomExtents(ZcDbExtents& ext) const
         ext.addPoint(p);
     return Zcad::eOk;
 }
-Zcad::ErrorStatus ZcDbText::transformBy(const ZcGeMatrix3d& m)
+Zcad::ErrorStatus ZcDbText::subTransformBy(const ZcGeMatrix3d& m)
 {
     if (!finiteValue(m))
         return Zcad::eInvalidInput;

@@ -204,7 +204,7 @@ Zcad::ErrorStatus ZcDb2dPolyline::setElevation(double e)
     }
     return Zcad::eOk;
 }
-Zcad::ErrorStatus ZcDb2dPolyline::transformBy(const ZcGeMatrix3d& m)
+Zcad::ErrorStatus ZcDb2dPolyline::subTransformBy(const ZcGeMatrix3d& m)
 {
     if (!finiteValue(m))
         return Zcad::eInvalidInput;
@@ -326,7 +326,7 @@ ZcDb::Poly3dType ZcDb3dPolyline::polyType() const
         return ZcDb::k3dSimplePoly;
     return mSmooth == 5 ? ZcDb::k3dQuadSplinePoly : ZcDb::k3dCubicSplinePoly;
 }
-Zcad::ErrorStatus ZcDb3dPolyline::transformBy(const ZcGeMatrix3d& m)
+Zcad::ErrorStatus ZcDb3dPolyline::subTransformBy(const ZcGeMatrix3d& m)
 {
     if (!finiteValue(m))
         return Zcad::eInvalidInput;

@@ -333,6 +333,48 @@ bool rewriteXdataHandles(std::string_view blob, FunctionRef<std::uint64_t(std::u
     return true;
 }
 
+bool transformXdataItems(std::string_view blob, const ZcGeMatrix3d& m, std::string& out)
+{
+    // Copied only once an item is met: the tags on a survey's points hold
+    // none.
+    std::string made;
+    bool any = false;
+    const double scale = m.scale();
+    walkBlob(blob, [&](std::int16_t code, std::size_t, std::size_t valuePos, std::size_t end) {
+        if (code < 1011 || code > 1042 || (code > 1013 && code < 1041) || end > blob.size())
+            return true;
+        if (!any)
+            made.assign(blob);
+        any = true;
+        std::size_t p = valuePos;
+        if (code >= 1041) {
+            const double v = getRaw<double>(blob, p) * scale;
+            std::memcpy(made.data() + valuePos, &v, sizeof v);
+            return true;
+        }
+        ZcGeVector3d v;
+        for (int d = 0; d < 3; ++d)
+            v[d] = getRaw<double>(blob, p);
+        ZcGeVector3d moved;
+        if (code == 1011) {
+            moved = (m * (ZcGePoint3d::kOrigin + v)).asVector();
+        } else {
+            moved = m * v;
+            // A direction keeps its length (a unit vector stays one).
+            if (const double length = moved.length(); code == 1013 && length > 0.0)
+                moved *= v.length() / length;
+        }
+        for (int d = 0; d < 3; ++d) {
+            const double c = moved[d];
+            std::memcpy(made.data() + valuePos + std::size_t(d) * sizeof c, &c, sizeof c);
+        }
+        return true;
+    });
+    if (any)
+        out = std::move(made);
+    return any;
+}
+
 void forEachXdataItem(std::string_view blob, const std::function<void(int, std::string_view)>& f)
 {
     visitXdata(blob, nullptr, [&](int code, std::string_view value) {

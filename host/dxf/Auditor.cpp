@@ -92,26 +92,6 @@ bool finiteCurve(const ZcDbEntity* e)
 // Opens an object for a repair without lock checks. In an undo group (the
 // AUDIT command's) the object is recorded first, so that the repair is
 // undone with the command; a drawing being read records nothing.
-struct WriteScope {
-    explicit WriteScope(ZcDbObject* o) : obj(o), mode(o->openMode()), db(implOf(o->database()))
-    {
-        if (db && mode != ZcDb::kForWrite) {
-            db->recordModified(o);
-            db->touch(o->hostSlot());
-        }
-        UndoAccess::setOpenMode(*o, ZcDb::kForWrite);
-    }
-    ~WriteScope()
-    {
-        UndoAccess::setOpenMode(*obj, mode);
-        if (db && mode != ZcDb::kForWrite)
-            db->writeEnded(*obj);
-    }
-    ZcDbObject* obj;
-    int mode;
-    DatabaseImpl* db;
-};
-
 class Pass {
 public:
     Pass(Auditor& a, DatabaseImpl& d) : mA(a), mDb(d) {}
@@ -127,7 +107,7 @@ public:
             object(*mOrder[i], i);
         layoutLinks();
         for (ZcDbObject* o : mErase) {
-            WriteScope w(o);
+            WriteScope w(*o);
             o->erase(true);
         }
         renameInKeptLayers();
@@ -434,7 +414,7 @@ private:
                 own.isNull() ? std::string("no owner") : "owner #" + ownText() + " does not exist";
             if (lister)
                 finding(AuditCode::MissingOwner, s, msg, owned(lister), [&] {
-                    WriteScope w(o);
+                    WriteScope w(*o);
                     UndoAccess::setOwnerRaw(*o, ZcDbObjectId(lister));
                 });
             else if (adoptable(o))
@@ -450,7 +430,7 @@ private:
         std::string msg = "not listed by its owner #" + ownText();
         if (lister)
             finding(AuditCode::OwnerMismatch, s, msg, owned(lister), [&] {
-                WriteScope w(o);
+                WriteScope w(*o);
                 UndoAccess::setOwnerRaw(*o, ZcDbObjectId(lister));
             });
         else if (auto* d = ZcDbDictionary::cast(ow); adoptable(o) && d && d != o)
@@ -505,7 +485,7 @@ private:
         finding(c, s, msg,
                 "kept in dictionary #" + toUtf8(d->handle().text()) + " as '" + toUtf8(key) + "'",
                 [&] {
-                    WriteScope w(d), ws(s.obj);
+                    WriteScope w(*d), ws(*s.obj);
                     d->appendEntryRaw(key, ZcDbObjectId(&s));
                     UndoAccess::setOwnerRaw(*s.obj, d->objectId());
                 });
@@ -531,7 +511,7 @@ private:
                         auto* t = mDb.object<ZcDbSymbolTable>(mDb.regAppTable);
                         auto* r = new ZcDbRegAppTableRecord;
                         r->setName(app.c_str());
-                        WriteScope w(t);
+                        WriteScope w(*t);
                         if (t->add(r) != Zcad::eOk)
                             delete r;
                         else
@@ -568,7 +548,7 @@ private:
             mA.fixed(AuditCode::InvalidXData, ZcDbHandle(s.handle), msg + "; " + done);
         }
         if (mA.fixing() && !faults.empty()) {
-            WriteScope w(o);
+            WriteScope w(*o);
             o->hostDataRef().xdata = XdataBytes(blob);
         }
     }
@@ -577,13 +557,13 @@ private:
     {
         if (!liveAs<ZcDbLayerTableRecord>(e->layerId()))
             finding(AuditCode::UndefinedLayer, s, "layer is not defined", "set to '0'", [&] {
-                WriteScope w(e);
+                WriteScope w(*e);
                 e->setLayer(mDb.layerZero);
             });
         if (!liveAs<ZcDbLinetypeTableRecord>(e->linetypeId()))
             finding(AuditCode::UndefinedLinetype, s, "linetype is not defined", "set to ByLayer",
                     [&] {
-                        WriteScope w(e);
+                        WriteScope w(*e);
                         e->setLinetype(mDb.byLayer);
                     });
         if (plainEntity(e)) {
@@ -599,7 +579,7 @@ private:
             if (!style.isNull() && !liveAs<ZcDbTextStyleTableRecord>(style))
                 finding(AuditCode::UndefinedTextStyle, s, "text style is not defined",
                         "set to Standard", [&] {
-                            WriteScope w(e);
+                            WriteScope w(*e);
                             ZcDbObjectId standard = mDb.findRecord(mDb.textStyleTable, L"Standard");
                             text ? text->setTextStyle(standard) : mtext->setTextStyle(standard);
                         });
@@ -666,7 +646,7 @@ private:
         if (!zero.empty())
             finding(AuditCode::InvalidScale, s, "zero scale factor (" + zero + ")", "set to 1",
                     [&] {
-                        WriteScope w(ref);
+                        WriteScope w(*ref);
                         ref->setScaleFactors(sc);
                     });
     }
@@ -689,13 +669,13 @@ private:
                         "layer colour " + std::to_string(c) + " is not a colour", "set to 7", [&] {
                             ZcCmColor seven;
                             seven.setColorIndex(7);
-                            WriteScope w(l);
+                            WriteScope w(*l);
                             l->setColor(seven);
                         });
             if (!liveAs<ZcDbLinetypeTableRecord>(l->linetypeObjectId()))
                 finding(AuditCode::UndefinedLinetype, s, "layer linetype is not defined",
                         "set to Continuous", [&] {
-                            WriteScope w(l);
+                            WriteScope w(*l);
                             l->setLinetypeObjectId(mDb.continuous);
                         });
         }
@@ -732,7 +712,7 @@ private:
             name = base + L"_" + std::to_wstring(n);
         finding(AuditCode::InvalidName, s, "name '" + toUtf8(r->name()) + "' is not valid",
                 "renamed '" + toUtf8(name) + "'", [&] {
-                    WriteScope w(r);
+                    WriteScope w(*r);
                     if (ZcDbLayerTableRecord::cast(r))
                         mRenamedLayers.emplace(upper(r->name()), toUtf8(name));
                     r->setName(name.c_str());
@@ -775,7 +755,7 @@ private:
         for (const ZcDbDictionary::Entry& en : dangling)
             finding(AuditCode::DanglingDictionaryEntry, s,
                     "entry '" + toUtf8(en.key) + "' names no object", "entry removed", [&] {
-                        WriteScope w(d);
+                        WriteScope w(*d);
                         d->remove(en.id);
                     });
     }
@@ -790,7 +770,7 @@ private:
             finding(AuditCode::DanglingGroupMember, s,
                     "member #" + toUtf8(m.handle().text()) + " is no entity", "member removed",
                     [&] {
-                        WriteScope w(g);
+                        WriteScope w(*g);
                         g->remove(m);
                     });
     }
@@ -807,7 +787,7 @@ private:
         std::copy_if(pairs.begin(), pairs.end(), std::back_inserter(keep), exists);
         finding(AuditCode::DanglingSortentsEntry, s, "draw order names entities that do not exist",
                 "their places removed", [&] {
-                    WriteScope w(st);
+                    WriteScope w(*st);
                     st->setPairsRaw(std::move(keep));
                 });
     }
@@ -889,7 +869,7 @@ private:
     {
         ZcDbProxyObject* p = layoutOf(layout);
         LayoutGroups at = layoutGroups(*p);
-        WriteScope w(p);
+        WriteScope w(*p);
         ZcDbProxyEntity::Group link{330, hex(record->handle)};
         if (at.link != kNone)
             p->groups()[at.link] = link;
@@ -898,7 +878,7 @@ private:
     }
     static void setLayout(ObjectSlot* record, ObjectSlot* layout)
     {
-        WriteScope w(record->obj);
+        WriteScope w(*record->obj);
         recordOf(record)->layoutId = layout ? ZcDbObjectId(layout) : ZcDbObjectId();
     }
 
@@ -1011,7 +991,7 @@ private:
                                        std::find_if(from.begin(), from.end(),
                                                     [](const auto& g) { return g.code == 1001; }));
                     ZcDbObjectId id;
-                    WriteScope w(dict);
+                    WriteScope w(*dict);
                     if (dict->setAt(name.c_str(), p, id) != Zcad::eOk) {
                         delete p;
                         return;
@@ -1071,7 +1051,7 @@ private:
             r->setName(name.c_str());
             r->layoutId = ZcDbObjectId(&l);
             ZcDbObjectId id;
-            WriteScope w(table);
+            WriteScope w(*table);
             if (table->add(id, r) != Zcad::eOk) {
                 delete r;
                 return;
@@ -1168,7 +1148,7 @@ private:
         }
         finding(AuditCode::DegenerateGeometry, s, msg,
                 "set to " + std::to_string(given) + ", which they give", [&] {
-                    WriteScope w(&p);
+                    WriteScope w(p);
                     groups[std::size_t(degreeAt)].value = std::to_string(given);
                 });
     }
@@ -1197,7 +1177,7 @@ private:
                 return;
             finding(AuditCode::DegenerateGeometry, s, "normal of zero length", "set to (0, 0, 1)",
                     [&] {
-                        WriteScope w(e);
+                        WriteScope w(*e);
                         typed->setNormal(ZcGeVector3d::kZAxis);
                     });
         };

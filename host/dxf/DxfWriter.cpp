@@ -520,7 +520,11 @@ namespace {
 // to write, and the disk works while the rest of the text is made.
 class DrawingFile : public std::streambuf {
 public:
-    explicit DrawingFile(int fd) : mFd(fd) {}
+    // The text goes on from where the file stands (after the mark of a
+    // text kept beside its drawing).
+    explicit DrawingFile(int fd) : mFd(fd), mWritten(std::max<off_t>(::lseek(fd, 0, SEEK_CUR), 0))
+    {
+    }
     // The errno of the first write that failed, 0 when none did.
     int error() const { return mError; }
 
@@ -578,7 +582,8 @@ Zcad::ErrorStatus writeDxfFile(const ZcDbDatabase& db, const std::wstring& path,
         // Every name of a drawing with several shows the new drawing.
         hostplatform::FileReplacement file(
             hostNativePath(drawingPath(path)),
-            hostplatform::FileReplacement::OtherNames::ShowTheNewText);
+            hostplatform::FileReplacement::OtherNames::ShowTheNewText,
+            std::string(kKeptDrawingMark));
         if (!file.open()) {
             err = {0, file.message()};
             return statusOf(file.failure());

@@ -153,11 +153,16 @@ Editor::Editor(Application& app, EditorLinks links) : mApp(app), mLinks(std::mov
 {
     gCurrentEditor = this;
     initAppVars(*this);
-    mApp.ui().setDirectiveHandler([this](std::wstring_view name, std::wstring_view args) {
+    // A directive that cannot be carried out is said, and its line refused.
+    auto refuse = [this](const std::wstring& said) {
+        ui().print(L"\n" + said);
+        ui().refuseLine(L"the host", said);
+    };
+    mApp.ui().setDirectiveHandler([this, refuse](std::wstring_view name, std::wstring_view args) {
         if (equalsNoCase(name, L"move")) {
             std::optional<ZcGePoint3d> p = parsePoint(args, mCursor);
             if (!p) {
-                ui().print(hostFormat(L"\n~move needs a point, not \"%s\".", std::wstring(args)));
+                refuse(hostFormat(L"~move needs a point, not \"%s\".", std::wstring(args)));
                 return true;
             }
             moveCursor(*p);
@@ -182,9 +187,9 @@ Editor::Editor(Application& app, EditorLinks links) : mApp(app), mLinks(std::mov
                     v.center.set(c->x, c->y);
             }
             if (!ok)
-                ui().print(hostFormat(L"\n~%s needs %s, not \"%s\".", std::wstring(name),
-                                      equalsNoCase(name, L"zoom") ? L"a view height" : L"a point",
-                                      std::wstring(args)));
+                refuse(hostFormat(L"~%s needs %s, not \"%s\".", std::wstring(name),
+                                  equalsNoCase(name, L"zoom") ? L"a view height" : L"a point",
+                                  std::wstring(args)));
             else
                 setView(v);
             return true;
@@ -192,8 +197,8 @@ Editor::Editor(Application& app, EditorLinks links) : mApp(app), mLinks(std::mov
         if (equalsNoCase(name, L"click")) {
             std::optional<long long> n = parseInteger(args);
             if (!n || !zcedGetApplicationStatusBar()->click(int(*n)))
-                ui().print(hostFormat(L"\n~click needs the index of a status-bar pane, not \"%s\".",
-                                      std::wstring(args)));
+                refuse(hostFormat(L"~click needs the index of a status-bar pane, not \"%s\".",
+                                  std::wstring(args)));
             return true;
         }
         return false;
@@ -244,7 +249,24 @@ std::vector<Token> Editor::popTokens()
 
 Reply Editor::ask(std::wstring_view prompt)
 {
+    mPrompt = prompt;
     return askFromLevel(prompt, mSources.size());
+}
+
+void Editor::refuseAnswer(std::wstring_view message)
+{
+    if (!message.empty())
+        ui().print(message);
+    answerRefused(message.empty() ? std::wstring_view(L"Enter is no answer there") : message);
+}
+
+void Editor::answerRefused(std::wstring_view said)
+{
+    if (!mAnswerFromUser)
+        return;
+    std::wstring prompt = trimmed(mPrompt);
+    std::replace(prompt.begin(), prompt.end(), L'\n', L' ');
+    ui().refuseLine(L"the prompt \"" + prompt + L"\"", said);
 }
 
 // Level n reads from the n-th answer list (0: the user).
@@ -255,11 +277,13 @@ Reply Editor::askFromLevel(std::wstring_view prompt, std::size_t level)
         bool echo = cmdEcho() != 0;
         if (src.pos >= src.tokens.size()) {
             src.exhausted = true;
+            mAnswerFromUser = false;
             return {Reply::Kind::Cancel, {}, {}};
         }
         Token t = src.tokens[src.pos++];
         if (t.kind == Token::Kind::Pause)
             return askFromLevel(prompt, level - 1);
+        mAnswerFromUser = false;
         if (echo) {
             ui().print(prompt);
             ui().print(t.display());
@@ -269,6 +293,7 @@ Reply Editor::askFromLevel(std::wstring_view prompt, std::size_t level)
         return {Reply::Kind::Token, {}, t};
     }
     Answer a = ui().prompt(prompt);
+    mAnswerFromUser = true;
     if (a.kind == Answer::Kind::End) {
         if (++mPromptsAtEnd > kPromptsAfterEndLimit)
             throw SessionAbort{};
@@ -438,6 +463,12 @@ double Editor::pickRadius() const
     DocumentState* d = doc();
     double h = d ? d->view.height : View().height;
     return px * h / kScreenHeight;
+}
+
+double Editor::pixelSize() const
+{
+    DocumentState* d = doc();
+    return (d ? d->view.height : View().height) / kScreenHeight;
 }
 
 // ---------------------------------------------------------------------------

@@ -169,8 +169,12 @@ void setLastPoint(Editor& ed, const ZcGePoint3d& p)
 // or nothing inside to ask again.
 std::optional<std::optional<int>> commonText(Editor& ed, const InitGet& ig, const std::wstring& t)
 {
-    if (t.empty())
-        return (ig.flags & RSG_NONULL) ? std::optional<int>() : std::optional<int>(RTNONE);
+    if (t.empty()) {
+        const bool refused = (ig.flags & RSG_NONULL) != 0;
+        if (refused)
+            ed.refuseAnswer({});
+        return refused ? std::optional<int>() : std::optional<int>(RTNONE);
+    }
     if (std::optional<std::wstring> kw = ig.keywords.match(t)) {
         ed.setLastInput(*kw);
         return std::optional<int>(RTKWORD);
@@ -187,18 +191,18 @@ std::optional<int> otherText(Editor& ed, const InitGet& ig, const std::wstring& 
         ed.setLastInput(t);
         return RTKWORD;
     }
-    ed.ui().print(message);
+    ed.refuseAnswer(message);
     return std::nullopt;
 }
 
 bool checkNumber(Editor& ed, const InitGet& ig, double v)
 {
     if ((ig.flags & RSG_NOZERO) && v == 0.0) {
-        ed.ui().print(L"\nValue must be nonzero.");
+        ed.refuseAnswer(L"\nValue must be nonzero.");
         return false;
     }
     if ((ig.flags & RSG_NONEG) && v < 0.0) {
-        ed.ui().print(L"\nValue must be positive.");
+        ed.refuseAnswer(L"\nValue must be positive.");
         return false;
     }
     return true;
@@ -237,7 +241,7 @@ int getPointImpl(const wchar_t* prompt, ads_point result)
                           if (r.kind == Reply::Kind::Token) {
                               if (r.token.kind == Token::Kind::Point)
                                   return accept(ed, r.token.point);
-                              ed.ui().print(L"\nInvalid point.");
+                              ed.refuseAnswer(L"\nInvalid point.");
                               return std::nullopt;
                           }
                           std::wstring t = trimmed(r.text);
@@ -314,7 +318,7 @@ int getNumberImpl(NumberKind kind, const double* base, const wchar_t* prompt, do
                 return RTNORM;
             }
             if (r.kind == Reply::Kind::Token) {
-                ed.ui().print(bad);
+                ed.refuseAnswer(bad);
                 return std::nullopt;
             }
             return otherText(ed, ig, t, bad);
@@ -419,6 +423,14 @@ int zcutPrintf(const wchar_t* format, ...)
     return RTNORM;
 }
 
+void hostRefuseAnswer(const wchar_t* message)
+{
+    if (Editor* ed = currentEditor())
+        ed->refuseAnswer(orEmpty(message));
+    else
+        std::cout << wideToUtf8(orEmpty(message)) << std::flush;
+}
+
 int zcedPrompt(const wchar_t* text)
 {
     if (Editor* ed = currentEditor()) {
@@ -499,7 +511,7 @@ int zcedGetInt(const wchar_t* prompt, int* result)
                               n = parseInteger(t);
                           }
                           if (n && (*n < -32768 || *n > 32767)) {
-                              ed.ui().print(L"\nRequires an integer between -32768 and 32767.");
+                              ed.refuseAnswer(L"\nRequires an integer between -32768 and 32767.");
                               return std::nullopt;
                           }
                           if (n) {
@@ -509,7 +521,7 @@ int zcedGetInt(const wchar_t* prompt, int* result)
                               return RTNORM;
                           }
                           if (r.kind == Reply::Kind::Token) {
-                              ed.ui().print(L"\nRequires an integer value.");
+                              ed.refuseAnswer(L"\nRequires an integer value.");
                               return std::nullopt;
                           }
                           return otherText(ed, ig, t, L"\nRequires an integer value.");
@@ -536,8 +548,10 @@ int zcedGetKword(const wchar_t* prompt, wchar_t* result, std::size_t bufLen)
         prompt, [&](Editor& ed, const InitGet& ig, const Reply& r) -> std::optional<int> {
             std::wstring t = trimmed(r.kind == Reply::Kind::Token ? r.token.display() : r.text);
             if (t.empty()) {
-                if (ig.flags & RSG_NONULL)
+                if (ig.flags & RSG_NONULL) {
+                    ed.refuseAnswer({});
                     return std::nullopt;
+                }
                 copyOut(L"", result, bufLen);
                 return RTNONE;
             }
@@ -545,7 +559,7 @@ int zcedGetKword(const wchar_t* prompt, wchar_t* result, std::size_t bufLen)
             if (!kw && (ig.flags & RSG_OTHER))
                 kw = t;
             if (!kw) {
-                ed.ui().print(L"\nInvalid option keyword.");
+                ed.refuseAnswer(L"\nInvalid option keyword.");
                 return std::nullopt;
             }
             ed.setLastInput(*kw);

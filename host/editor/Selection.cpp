@@ -160,16 +160,18 @@ std::vector<std::uint64_t> drawKeys(ZcDbDatabase* db, const std::vector<ZcDbObje
 
 } // namespace
 
-ZcDbObjectId pickEntity(Editor& ed, const ZcGePoint2d& p, const Filter* filter)
+std::vector<ZcDbObjectId> pickEntities(Editor& ed, const ZcGePoint2d& p, const Filter* filter,
+                                       const EntityTest* accepts)
 {
     // What the user pointed at: of the entities within the aperture, the
     // nearest drawn geometry (outlines, the marks of texts; a 3D face is its
     // edges). The inside of a fill counts only where no outline is within
     // the aperture: the boundary drawn over a slope analysis's hatched cells
-    // is taken on its edge, a cell's hatch deep inside it. Draw order
-    // decides only among the equally near, the one on top winning as on a
-    // screen, so that what is drawn later beside a boundary (a face, a
-    // contour, a cell number) does not take a pick on it.
+    // is taken on its edge, a cell's hatch deep inside it. What lies within
+    // a pixel of the nearest is as near as the screen can show: a point
+    // typed to the centimetre beside a line takes the line, as the cell
+    // line it runs on does, and draw order puts the one on top first, as a
+    // screen would show it.
     const double r = ed.pickRadius();
     Box2 area(p.x - r, p.y - r, p.x + r, p.y + r);
     std::vector<ZcDbObjectId> outlines, fills;
@@ -186,18 +188,21 @@ ZcDbObjectId pickEntity(Editor& ed, const ZcGePoint2d& p, const Filter* filter)
         if (!shapeOf(*e, s) || !s.box.intersects(area))
             continue;
         const ShapeAtPick at = shapeAtPick(s, p);
+        if (at.outline > r && !at.insideFill)
+            continue;
+        if (accepts && !(*accepts)(*e))
+            continue;
         if (at.outline <= r) {
             outlines.push_back(id);
             distances.push_back(at.outline);
             nearest = std::min(nearest, at.outline);
-        } else if (at.insideFill) {
+        } else {
             fills.push_back(id);
         }
     }
-    // Geometry that lies in one place (a boundary's side on a cell's, a
-    // segment under a face's edge) gives distances that differ only by
-    // rounding, which grows with the coordinates.
-    const double same = std::max(1e-9 * r, 1e-13 * (1.0 + std::fabs(p.x) + std::fabs(p.y)));
+    // A pixel, and no less than the rounding of coordinates far from the
+    // origin, by which geometry lying in one place differs.
+    const double same = std::max(ed.pixelSize(), 1e-13 * (1.0 + std::fabs(p.x) + std::fabs(p.y)));
     std::vector<ZcDbObjectId> tied;
     for (std::size_t i = 0; i < outlines.size(); ++i)
         if (distances[i] <= nearest + same)
@@ -205,10 +210,24 @@ ZcDbObjectId pickEntity(Editor& ed, const ZcGePoint2d& p, const Filter* filter)
     if (outlines.empty())
         tied = std::move(fills);
     if (tied.size() < 2)
-        return tied.empty() ? ZcDbObjectId() : tied.front();
+        return tied;
     const std::vector<std::uint64_t> keys = drawKeys(ed.doc()->db.get(), tied);
-    const auto top = std::max_element(keys.begin(), keys.end());
-    return tied[std::size_t(top - keys.begin())];
+    std::vector<std::size_t> order(tied.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return keys[a] > keys[b]; });
+    std::vector<ZcDbObjectId> topFirst;
+    topFirst.reserve(tied.size());
+    for (std::size_t i : order)
+        topFirst.push_back(tied[i]);
+    return topFirst;
+}
+
+ZcDbObjectId pickEntity(Editor& ed, const ZcGePoint2d& p, const Filter* filter)
+{
+    const std::vector<ZcDbObjectId> found = pickEntities(ed, p, filter, nullptr);
+    return found.empty() ? ZcDbObjectId() : found.front();
 }
 
 ZcGePoint3d pointOnEntity(const ZcDbObjectId& id)
@@ -382,7 +401,7 @@ int selectObjectsPrompt(Editor& ed, bool single, const Filter* filter,
             }
         }
         if (!chose) {
-            ed.ui().print(
+            ed.refuseAnswer(
                 L"\n*Invalid selection*\nExpects a point or "
                 L"Window/Crossing/BOX/ALL/Fence/WPolygon/CPolygon/Last/Previous/Add/Remove/Undo");
             continue;
@@ -593,26 +612,38 @@ int zcedSSMemb(const ads_name entity, const ads_name ss)
     return set->contains(id) ? RTNORM : RTERROR;
 }
 
-int zcedEntSel(const wchar_t* prompt, ads_name entity, ads_point pickedPoint)
+namespace {
+
+// The entity prompt of zcedEntSel and hostEntSelOfKind: RTNORM with the
+// entities picked (see pickEntities), or RTREJ when entities of other
+// kinds alone lie there.
+int askEntity(const wchar_t* prompt, const EntityTest* accepts, std::vector<ZcDbObjectId>& picked,
+              ads_point pickedPoint)
 {
+    picked.clear();
     Editor* ed = currentEditor();
-    if (!ed || !entity || !ed->doc())
+    if (!ed || !ed->doc())
         return RTERROR;
     InitGet ig = ed->takeInitGet();
     for (;;) {
         Reply r = ed->ask(prompt ? prompt : L"\nSelect object: ");
         if (r.kind == Reply::Kind::Cancel)
             return RTCAN;
-        ZcDbObjectId id;
         ZcGePoint3d at;
+        bool named = false;
         if (r.kind == Reply::Kind::Token) {
             if (r.token.kind == Token::Kind::Name) {
+                ZcDbObjectId id;
                 if (zcdbGetObjectId(id, r.token.name) != Zcad::eOk)
                     return RTERROR;
+                Opened<ZcDbEntity> e(id, ZcDb::kForRead);
+                if (accepts && (!e || !(*accepts)(*e)))
+                    return RTREJ;
                 at = pointOnEntity(id);
+                picked.push_back(id);
+                named = true;
             } else if (r.token.kind == Token::Kind::Point) {
                 at = r.token.point;
-                id = pickEntity(*ed, at.convert2d(), nullptr);
             } else {
                 return RTERROR;
             }
@@ -630,16 +661,17 @@ int zcedEntSel(const wchar_t* prompt, ads_name entity, ads_point pickedPoint)
                     ed->setLastInput(t);
                     return RTKWORD;
                 }
-                ed->ui().print(L"\nInvalid point.");
+                ed->refuseAnswer(L"\nInvalid point.");
                 continue;
             }
             at = *p;
-            id = pickEntity(*ed, at.convert2d(), nullptr);
         }
-        if (id.isNull())
-            return RTERROR;
-        if (zcdbGetZdsName(entity, id) != Zcad::eOk)
-            return RTERROR;
+        if (!named) {
+            picked = pickEntities(*ed, at.convert2d(), nullptr, accepts);
+            if (picked.empty())
+                return accepts && !pickEntity(*ed, at.convert2d(), nullptr).isNull() ? RTREJ
+                                                                                     : RTERROR;
+        }
         if (pickedPoint) {
             pickedPoint[0] = at.x;
             pickedPoint[1] = at.y;
@@ -647,4 +679,23 @@ int zcedEntSel(const wchar_t* prompt, ads_name entity, ads_point pickedPoint)
         }
         return RTNORM;
     }
+}
+
+} // namespace
+
+int zcedEntSel(const wchar_t* prompt, ads_name entity, ads_point pickedPoint)
+{
+    if (!entity)
+        return RTERROR;
+    std::vector<ZcDbObjectId> picked;
+    const int rc = askEntity(prompt, nullptr, picked, pickedPoint);
+    if (rc != RTNORM)
+        return rc;
+    return zcdbGetZdsName(entity, picked.front()) == Zcad::eOk ? RTNORM : RTERROR;
+}
+
+int hostEntSelOfKind(const wchar_t* prompt, host::FunctionRef<bool(const ZcDbEntity&)> accepts,
+                     std::vector<ZcDbObjectId>& picked, ads_point pickedPoint)
+{
+    return askEntity(prompt, &accepts, picked, pickedPoint);
 }

@@ -173,9 +173,44 @@ bool UserInterface::handleDirective(const std::wstring& line, Answer& result)
         return true;
     }
     if ((!mDirective || !mDirective(name, args)) &&
-        (!gWindowDirectives || !gWindowDirectives(name, args)))
-        eventLine(hostFormat(L"Unknown directive \"~%s\".", name));
+        (!gWindowDirectives || !gWindowDirectives(name, args))) {
+        const std::wstring said = hostFormat(L"Unknown directive \"~%s\".", name);
+        eventLine(said);
+        refuseLine(L"the host", said);
+    }
     return false;
+}
+
+namespace {
+// As much of a line as the error output shows of it.
+constexpr std::size_t kShownLine = 200;
+} // namespace
+
+void UserInterface::tookLine(std::wstring_view line)
+{
+    ++mLineNumber;
+    mLineText.assign(line.substr(0, kShownLine));
+    if (line.size() > kShownLine)
+        mLineText += L"...";
+}
+
+void UserInterface::refuseLine(std::wstring_view who, std::wstring_view said)
+{
+    // A line refused twice (a window action and what it set off) counts once.
+    if (mRefusedLines > 0 && mLastRefused == mLineNumber)
+        return;
+    mLastRefused = mLineNumber;
+    ++mRefusedLines;
+    if (mFirstRefused)
+        return;
+    std::wstring words = eventText(said);
+    for (wchar_t& c : words)
+        if (c == L'\n')
+            c = L' ';
+    std::wstring why = std::wstring(who) + L" refused it";
+    if (!words.empty())
+        why += L" (" + words + L")";
+    mFirstRefused = RefusedLine{mLineNumber, mLineText, std::move(why)};
 }
 
 Answer UserInterface::readAnswer()
@@ -190,6 +225,7 @@ Answer UserInterface::readAnswer()
         std::wstring& l = *line;
         if (!l.empty() && l.back() == L'\r')
             l.pop_back();
+        tookLine(l);
         if (!l.empty() && l[0] == L';')
             continue;
         if (l.size() >= 2 && l[0] == L'~' && l[1] == L'~')
@@ -262,6 +298,7 @@ bool UserInterface::pollBreak()
             l.pop_back();
         if (!l.empty() && l[0] == L';') {
             dropPeekedLine();
+            tookLine(l);
             continue;
         }
         if (l.size() < 2 || l[0] != L'~' || l[1] == L'~')
@@ -272,6 +309,7 @@ bool UserInterface::pollBreak()
         if (!equalsNoCase(name, L"esc"))
             return false;
         dropPeekedLine();
+        tookLine(l);
         long n = 1;
         if (sp != std::wstring::npos) {
             std::wstring arg = trimmed(std::wstring_view(body).substr(sp));
@@ -342,7 +380,9 @@ int UserInterface::messageBox(std::wstring_view text, std::wstring_view caption,
             }
             if (found)
                 break;
-            eventLine(L"Answer one of " + names + L".");
+            const std::wstring said = L"Answer one of " + names + L".";
+            eventLine(said);
+            refuseLine(L"the message box \"" + std::wstring(caption) + L"\"", said);
         }
     }
     record({UiEventKind::MessageAnswer, {}, {}, answer});
@@ -392,7 +432,9 @@ std::optional<int> UserInterface::colorDialog(int preset)
             record({UiEventKind::ColorDialog, {}, {}, v});
             return int(v);
         }
-        eventLine(L"A colour number from 1 to 255 is needed.");
+        const wchar_t* said = L"A colour number from 1 to 255 is needed.";
+        eventLine(said);
+        refuseLine(L"the colour dialog", said);
     }
 }
 

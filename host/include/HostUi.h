@@ -184,6 +184,25 @@ public:
             mNotice(text);
     }
 
+    // ---- Lines the host could not take.
+    // The line of the input read last is refused: the command prompt found
+    // no command in it, or the prompt, box, dialog or window it answered
+    // refused it (and asks again, or gives up), or it is a directive the host
+    // cannot carry out. The session goes on past it, as CAD scripts do; a
+    // script that goes on so has gone astray, which the program's status says
+    // with the first such line. who: what refused it ("the prompt \"...\"");
+    // said: what the host said of it, as the transcript has it.
+    void refuseLine(std::wstring_view who, std::wstring_view said);
+    struct RefusedLine {
+        std::size_t number = 0; // counted from 1 (0: before the first line)
+        std::wstring text;      // the line, its start only when it is long
+        std::wstring why;       // who refused it, and what was said
+    };
+    // The first refused line; nothing while there was none.
+    const std::optional<RefusedLine>& firstRefusedLine() const { return mFirstRefused; }
+    // How many lines were refused.
+    std::size_t refusedLines() const { return mRefusedLines; }
+
 protected:
     // Writes transcript text (already normalised).
     virtual void write(std::wstring_view text) = 0;
@@ -201,6 +220,8 @@ private:
     void out(std::wstring_view text);
     void eventLine(std::wstring_view text);
     bool handleDirective(const std::wstring& line, Answer& result);
+    // A line of the input is taken (an answer, a comment, a directive).
+    void tookLine(std::wstring_view line);
     DirectiveHandler mDirective;
     InputEndHandler mInputEnd;
     NoticeHandler mNotice;
@@ -216,6 +237,11 @@ private:
     bool mProgressActive = false;
     int mProgressPos = 0;
     int mWaitDepth = 0;
+    std::size_t mLineNumber = 0; // of the line taken last
+    std::wstring mLineText;      // its start
+    std::optional<RefusedLine> mFirstRefused;
+    std::size_t mRefusedLines = 0;
+    std::size_t mLastRefused = 0; // the number of the line refused last
 };
 
 // The console's input is UTF-8 text of lines (a UTF-8 byte-order mark

@@ -301,8 +301,17 @@ public:
     // are measured with the fixed font model (host::textBox). eInvalidExtents
     // for an entity with no geometry (an empty hatch, a polyline without vertices).
     virtual Zcad::ErrorStatus getGeomExtents(ZcDbExtents& extents) const;
-    // Applies the matrix to the geometry (uniform scale, rotation, move).
-    virtual Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& m);
+    // Applies the matrix to the geometry (uniform scale, rotation, move)
+    // and, when that succeeds, to what the extended data ties to it, as the
+    // drawing format says: world positions (1011) are moved, turned and
+    // scaled, displacements (1012) turned and scaled, directions (1013)
+    // turned, distances (1041) and scale factors (1042) scaled; those of a
+    // polyline's vertices with them. A type says what it does to its
+    // geometry in subTransformBy.
+    Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& m);
+    // The type's own part of transformBy: eNotApplicable for a type the
+    // host cannot move (the extended data then stays as it is too).
+    virtual Zcad::ErrorStatus subTransformBy(const ZcGeMatrix3d& m);
     // Intersections in the plan (x, y) with another entity, both taken as
     // curves: lines, arcs, circles, ellipses, polylines; for other entities
     // eNotApplicable. Points are ordered along this entity; z from this entity.

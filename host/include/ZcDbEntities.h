@@ -132,7 +132,7 @@ public:
     double ecsRotation() const;
     Zcad::ErrorStatus setEcsRotation(double a);
     Zcad::ErrorStatus getGeomExtents(ZcDbExtents& extents) const override;
-    Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& m) override;
+    Zcad::ErrorStatus subTransformBy(const ZcGeMatrix3d& m) override;
 
 private:
     // Survey drawings hold millions of points that are all flat, without
@@ -163,7 +163,7 @@ public:
     Zcad::ErrorStatus setThickness(double t);
     ZcGeVector3d normal() const;
     Zcad::ErrorStatus setNormal(const ZcGeVector3d& n);
-    Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& m) override;
+    Zcad::ErrorStatus subTransformBy(const ZcGeMatrix3d& m) override;
     Zcad::ErrorStatus reverseCurve() override;
     bool toKernel(host::curve::Curve& out) const override;
 
@@ -200,7 +200,7 @@ public:
     double thickness() const { return mThickness; }
     Zcad::ErrorStatus setThickness(double t);
     double circumference() const;
-    Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& m) override;
+    Zcad::ErrorStatus subTransformBy(const ZcGeMatrix3d& m) override;
     Zcad::ErrorStatus reverseCurve() override { return Zcad::eNotApplicable; }
     bool toKernel(host::curve::Curve& out) const override;
 
@@ -244,7 +244,7 @@ public:
     Zcad::ErrorStatus setNormal(const ZcGeVector3d& n);
     double thickness() const { return mThickness; }
     Zcad::ErrorStatus setThickness(double t);
-    Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& m) override;
+    Zcad::ErrorStatus subTransformBy(const ZcGeMatrix3d& m) override;
     Zcad::ErrorStatus reverseCurve() override { return Zcad::eNotApplicable; }
     bool toKernel(host::curve::Curve& out) const override;
 
@@ -283,7 +283,7 @@ public:
     double endAngle() const { return mEnd; }
     Zcad::ErrorStatus setStartParam(double p);
     Zcad::ErrorStatus setEndParam(double p);
-    Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& m) override;
+    Zcad::ErrorStatus subTransformBy(const ZcGeMatrix3d& m) override;
     Zcad::ErrorStatus reverseCurve() override { return Zcad::eNotApplicable; }
     bool toKernel(host::curve::Curve& out) const override;
 
@@ -362,7 +362,7 @@ public:
     void setVertexIdentifierAt(unsigned int i, std::int32_t id) { mVerts.setId(i, id); }
     void reserveVertices(unsigned int n) { mVerts.reserve(n); }
 
-    Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& m) override;
+    Zcad::ErrorStatus subTransformBy(const ZcGeMatrix3d& m) override;
     Zcad::ErrorStatus reverseCurve() override;
     Zcad::ErrorStatus joinEntity(ZcDbEntity* other) override;
     Zcad::ErrorStatus getGeomExtents(ZcDbExtents& extents) const override;
@@ -585,7 +585,7 @@ public:
     // The plane the vertices' positions and the elevation are in.
     ZcGeVector3d normal() const { return mNormal; }
     Zcad::ErrorStatus setNormal(const ZcGeVector3d& n);
-    Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& m) override;
+    Zcad::ErrorStatus subTransformBy(const ZcGeMatrix3d& m) override;
     Zcad::ErrorStatus reverseCurve() override;
     Zcad::ErrorStatus getGeomExtents(ZcDbExtents& extents) const override;
     bool toKernel(host::curve::Curve& out) const override;
@@ -606,7 +606,7 @@ public:
     // Simple, or fitted by a quadratic or cubic spline (DXF 70 4 with 75 5
     // or 6; any other kind of spline reads as cubic).
     ZcDb::Poly3dType polyType() const;
-    Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& m) override;
+    Zcad::ErrorStatus subTransformBy(const ZcGeMatrix3d& m) override;
     Zcad::ErrorStatus reverseCurve() override;
     Zcad::ErrorStatus getGeomExtents(ZcDbExtents& extents) const override;
     bool toKernel(host::curve::Curve& out) const override;
@@ -663,7 +663,7 @@ public:
     void getBoundingPoints(ZcGePoint3dArray& corners) const;
     Zcad::ErrorStatus adjustAlignment(ZcDbDatabase* = nullptr) { return Zcad::eOk; }
     Zcad::ErrorStatus getGeomExtents(ZcDbExtents& extents) const override;
-    Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& m) override;
+    Zcad::ErrorStatus subTransformBy(const ZcGeMatrix3d& m) override;
 
 protected:
     // The drawing's current text style and TEXTSIZE.
@@ -773,7 +773,7 @@ public:
     // eInvalidInput for a value that names no direction.
     Zcad::ErrorStatus setFlowDirection(FlowDirection d);
     Zcad::ErrorStatus getGeomExtents(ZcDbExtents& extents) const override;
-    Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& m) override;
+    Zcad::ErrorStatus subTransformBy(const ZcGeMatrix3d& m) override;
 
 protected:
     // The drawing's current text style and TEXTSIZE.
@@ -810,7 +810,7 @@ public:
     std::int16_t invisibleEdgeFlags() const { return mInvisible; }
     Zcad::ErrorStatus setInvisibleEdgeFlags(std::int16_t f);
     Zcad::ErrorStatus getGeomExtents(ZcDbExtents& extents) const override;
-    Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& m) override;
+    Zcad::ErrorStatus subTransformBy(const ZcGeMatrix3d& m) override;
 
 private:
     ZcGePoint3d mPt[4];
@@ -834,7 +834,7 @@ public:
     ZcGeVector3d normal() const { return mNormal; }
     Zcad::ErrorStatus setNormal(const ZcGeVector3d& n);
     Zcad::ErrorStatus getGeomExtents(ZcDbExtents& extents) const override;
-    Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& m) override;
+    Zcad::ErrorStatus subTransformBy(const ZcGeMatrix3d& m) override;
 
 private:
     ZcGePoint3d mPt[4];
@@ -935,7 +935,7 @@ public:
     // Plan area of the loops (outer loops minus the holes in them), >= 0.
     Zcad::ErrorStatus getArea(double& area) const;
     Zcad::ErrorStatus getGeomExtents(ZcDbExtents& extents) const override;
-    Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& m) override;
+    Zcad::ErrorStatus subTransformBy(const ZcGeMatrix3d& m) override;
 
 private:
     std::vector<Loop> mLoops;
@@ -1003,7 +1003,7 @@ public:
     Zcad::ErrorStatus geomExtentsBestFit(ZcDbExtents& extents,
                                          const ZcGeMatrix3d& m = ZcGeMatrix3d()) const;
     Zcad::ErrorStatus getGeomExtents(ZcDbExtents& extents) const override;
-    Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& m) override;
+    Zcad::ErrorStatus subTransformBy(const ZcGeMatrix3d& m) override;
 
 protected:
     // The reference's own state (attributes copied) into a new object of
@@ -1041,7 +1041,7 @@ public:
     Zcad::ErrorStatus setRowSpacing(double d);
     // The extents of every copy.
     Zcad::ErrorStatus getGeomExtents(ZcDbExtents& extents) const override;
-    Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& m) override;
+    Zcad::ErrorStatus subTransformBy(const ZcGeMatrix3d& m) override;
 
 private:
     friend class host::DxfReader;
@@ -1115,7 +1115,7 @@ public:
     // Plan distance between the two extension-line points.
     double measurement() const override;
     Zcad::ErrorStatus getGeomExtents(ZcDbExtents& extents) const override;
-    Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& m) override;
+    Zcad::ErrorStatus subTransformBy(const ZcGeMatrix3d& m) override;
 
 private:
     ZcGePoint3d mX1, mX2, mDimLine;
@@ -1159,7 +1159,7 @@ public:
     ZcDbObjectId dimensionStyle() const { return mStyle; }
     Zcad::ErrorStatus setDimensionStyle(const ZcDbObjectId& style);
     ZcGeVector3d normal() const { return mNormal; }
-    Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& m) override;
+    Zcad::ErrorStatus subTransformBy(const ZcGeMatrix3d& m) override;
     Zcad::ErrorStatus reverseCurve() override { return Zcad::eNotApplicable; }
     bool toKernel(host::curve::Curve& out) const override;
 
@@ -1189,19 +1189,24 @@ public:
     const std::vector<Group>& groups() const { return mGroups; }
     void setOriginalDxfName(const std::wstring& n) { mDxfName = n; }
     // An image or a wipeout is the frame its insertion point and pixel
-    // vectors span; a spline, ray, construction line, multiline or mesh is
-    // bounded by its points (not its directions); another type by the point
-    // groups it holds.
+    // vectors span; a spline, ray, construction line, multiline, mesh or
+    // dimension is bounded by its points (not its directions); a hatch
+    // bounded by edges by its loops; another type by the point groups it
+    // holds.
     Zcad::ErrorStatus getGeomExtents(ZcDbExtents& extents) const override;
     // An image or a wipeout moves, turns and scales with its insertion point
     // and pixel vectors; a spline, ray, construction line, multiline or
     // mesh with its points, directions (of unchanged length) and, for a
-    // multiline, its scale and distances along the miters; another type,
-    // whose groups the host does not read, is left as it is
-    // (eNotApplicable), as are groups that hold no number (eInvalidInput).
-    Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& m) override;
+    // multiline, its scale and distances along the miters; a hatch bounded
+    // by edges with its loops and pattern; a dimension with its points,
+    // angle and leader length, and the picture (the anonymous block it is
+    // drawn from) with it; another type, whose groups the host does not
+    // read, is left as it is (eNotApplicable), as are groups that hold no
+    // number or a hatch's loops out of the format's order (eInvalidInput).
+    Zcad::ErrorStatus subTransformBy(const ZcGeMatrix3d& m) override;
 
 private:
+    void movePicture(const ZcGeMatrix3d& m);
     std::wstring mDxfName;
     std::vector<Group> mGroups;
 };

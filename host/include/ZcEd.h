@@ -25,11 +25,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
+#include "HostFunctionRef.h"
 #include "HostWindow.h"
 #include "ZcDbCore.h"
 #include "host_export.h"
 
+class ZcDbEntity;
 class ZcDbViewTableRecord;
 class ZcDbViewport;
 
@@ -103,9 +106,29 @@ template <std::size_t N> inline int zcedGetInput(wchar_t (&result)[N])
     return zcedGetInput(result, N);
 }
 // Picks the entity nearest to the answered point within the pick box
-// (PICKBOX pixels of the current view; the topmost in draw order among equals).
-// RTERROR when nothing is there, RTNONE for Enter.
+// (PICKBOX pixels of the current view): its nearest drawn geometry counts,
+// and of entities within a pixel of each other, as near as the screen can
+// tell, the topmost in draw order. RTERROR when nothing is there, RTNONE
+// for Enter.
 HOST_EXPORT int zcedEntSel(const wchar_t* prompt, ads_name entity, ads_point pickedPoint);
+// zcedEntSel for a command that takes one kind of entity (a boundary, a
+// segment): the entities accepts() refuses are passed over as if they were
+// not drawn, so that a text, a hatch or a face over the entity meant does
+// not take its pick. RTNORM: picked holds the nearest entities of the kind,
+// every one within a pixel of the nearest, the topmost in draw order first
+// (the caller decides between several); an answered entity name gives that
+// entity. RTREJ: only entities of other kinds lie there (or the name names
+// one). RTERROR when nothing is there; RTNONE, RTCAN and RTKWORD as for
+// zcedEntSel.
+HOST_EXPORT int hostEntSelOfKind(const wchar_t* prompt,
+                                 host::FunctionRef<bool(const ZcDbEntity&)> accepts,
+                                 std::vector<ZcDbObjectId>& picked, ads_point pickedPoint);
+// The command refuses the answer it was given last (a pick that names two
+// boundaries where one is asked, say) and will ask again: prints message as
+// zcutPrintf does and, when that answer was a line of the input, counts the
+// line as refused, so that a script that goes on past it ends with the
+// status of one gone astray.
+HOST_EXPORT void hostRefuseAnswer(const wchar_t* message);
 // The number of the invoked function; the host defines none: RTERROR.
 HOST_EXPORT int zcedGetFunCode();
 

@@ -178,10 +178,10 @@ void syncFolder(const std::string& folder)
     }
 }
 
-// Writes all of [from, to) of in to out at the same offsets.
-int copyRange(int in, int out, off_t from, off_t to)
+// Writes all of [from, to) of in to out, shift bytes earlier.
+int copyRange(int in, int out, off_t from, off_t to, off_t shift)
 {
-    off_t inAt = from, outAt = from;
+    off_t inAt = from, outAt = from - shift;
     while (inAt < to) {
         const ssize_t n = ::copy_file_range(in, &inAt, out, &outAt, std::size_t(to - inAt), 0);
         if (n > 0)
@@ -201,7 +201,8 @@ int copyRange(int in, int out, off_t from, off_t to)
                 return r == 0 ? EIO : errno;
             ssize_t done = 0;
             while (done < r) {
-                const ssize_t w = ::pwrite(out, buf + done, std::size_t(r - done), inAt + done);
+                const ssize_t w =
+                    ::pwrite(out, buf + done, std::size_t(r - done), inAt + done - shift);
                 if (w < 0 && errno == EINTR)
                     continue;
                 if (w <= 0)
@@ -249,6 +250,20 @@ std::string savedTextPath(const std::string& target)
            std::string(kSaved);
 }
 
+bool isKeptText(const std::string& path, const std::string& mark)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    std::string head(mark.size(), '\0');
+    const bool kept = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !mark.empty() &&
+                      ::pread(fd, head.data(), head.size(), 0) == ssize_t(head.size()) &&
+                      head == mark;
+    ::close(fd);
+    return kept;
+}
+
 FileStamp fileStampOf(const std::string& path)
 {
     struct stat st;
@@ -257,8 +272,8 @@ FileStamp fileStampOf(const std::string& path)
     return stampOf(st);
 }
 
-FileReplacement::FileReplacement(std::string path, OtherNames others)
-    : mPath(std::move(path)), mOthers(others)
+FileReplacement::FileReplacement(std::string path, OtherNames others, std::string keptMark)
+    : mPath(std::move(path)), mOthers(others), mKeptMark(std::move(keptMark))
 {
 }
 
@@ -310,10 +325,32 @@ bool FileReplacement::open()
         // write before it is said.
         return fail(Failure::Create, "cannot create " + quoted, errno);
     }
+    // Said before the new text is made: a file written in place keeps it
+    // beside it under a name another file may hold.
+    if (mInPlace && besideIsForeign(savedTextPath(mTarget)))
+        return false;
     removeStaleTemporaries(mFolder);
     if (!makeUnnamed(mFolder, mHadFile ? mMode & 0777 : 0666))
         return false;
+    if (mInPlace && !mKeptMark.empty() && !write(mKeptMark.data(), mKeptMark.size()))
+        return false;
     (void)reached(ReplaceStep::Opened, mTarget);
+    return true;
+}
+
+// Whether beside holds a file that no save of this host left there: it is
+// left as it is and the replacement fails, naming it.
+bool FileReplacement::besideIsForeign(const std::string& beside)
+{
+    struct stat st;
+    if (mKeptMark.empty() || ::lstat(beside.c_str(), &st) != 0 || isKeptText(beside, mKeptMark))
+        return false;
+    fail(Failure::Place,
+         "cannot write '" + mTarget +
+             "', which has other names: its new text is kept beside it as '" + beside +
+             "' while it is copied in, and a file of that name is there that no save of "
+             "this host left; both are left as they are (move that file away to save)",
+         0);
     return true;
 }
 
@@ -445,7 +482,9 @@ bool FileReplacement::copyInPlace()
     struct stat st;
     if (::fstat(mFd, &st) != 0)
         return fail(Failure::Write, "cannot write '" + mTarget + "'", errno);
-    const off_t size = st.st_size;
+    // The mark ahead of the text is the kept text's alone.
+    const off_t mark = mKeptMark.empty() ? 0 : off_t(mKeptMark.size());
+    const off_t size = st.st_size - mark;
     const int out = ::open(mTarget.c_str(), O_WRONLY | O_CLOEXEC);
     if (out < 0)
         return fail(Failure::Place, "cannot replace '" + mTarget + "'", errno);
@@ -459,6 +498,11 @@ bool FileReplacement::copyInPlace()
     // Named before a byte of the file changes: a host killed during the
     // copy leaves the file part old, part new, and the new text whole where
     // opening the file finds it. Without that name nothing is copied.
+    // Looked at again: the file may have come since the save began.
+    if (besideIsForeign(savedTextPath(mTarget))) {
+        ::close(out);
+        return false;
+    }
     const std::string kept = keepNewText();
     if (kept.empty()) {
         const int err = errno != 0 ? errno : EIO;
@@ -469,11 +513,11 @@ bool FileReplacement::copyInPlace()
                     0);
     }
     (void)reached(ReplaceStep::KeptBeside, mTarget);
-    int err = copyRange(mFd, out, 0, size / 2);
+    int err = copyRange(mFd, out, mark, mark + size / 2, mark);
     if (err == 0)
         (void)reached(ReplaceStep::HalfCopied, mTarget);
     if (err == 0)
-        err = copyRange(mFd, out, size / 2, size);
+        err = copyRange(mFd, out, mark + size / 2, mark + size, mark);
     if (err == 0 && ::ftruncate(out, size) != 0)
         err = errno;
     if (err == 0 && ::fsync(out) != 0)

@@ -300,11 +300,8 @@ TEST_F(CadhostRunTest, AScriptsLastSaveIsNeverLostWithoutAWord)
     }
 }
 
-// What a script saved by a Windows editor, or one that names a file that
-// is not there, would lose without a word: a byte-order mark before the
-// first command is no part of it, and a file dialog given a name it
-// refuses is cancelled, saying so on the error output, so that the
-// script's next lines stay commands.
+// What a script saved by a Windows editor would lose without a word: a
+// byte-order mark before the first command is no part of it.
 TEST_F(CadhostRunTest, ScriptsRunAsTheirAuthorsMeantThem)
 {
     const std::string named = (dir / "named.dxf").string();
@@ -312,7 +309,6 @@ TEST_F(CadhostRunTest, ScriptsRunAsTheirAuthorsMeantThem)
     const std::string commands = "POINT\n1,1\nQSAVE\n" + named + "\n";
     const std::string script = (dir / "job.scr").string();
     std::ofstream(script, std::ios::binary) << bom << commands;
-    const std::string missing = (dir / "none.dxf").string();
     const struct {
         const char* name;
         std::vector<std::string> args;
@@ -322,13 +318,6 @@ TEST_F(CadhostRunTest, ScriptsRunAsTheirAuthorsMeantThem)
     } cases[] = {
         {"a byte-order mark on the input", {}, bom + commands, "", "Command: POINT"},
         {"a byte-order mark in the script file", {"--script", script}, "", "", "Command: POINT"},
-        {"an open dialog given a file that is not there",
-         {},
-         "FILEDIA\n1\nOPEN\n" + missing + "\n" + commands,
-         "cadhost: the file \"" + missing +
-             "\" was not found; the file dialog \"Open\" is "
-             "cancelled.\n",
-         "] " + missing + "\n    File not found."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -340,6 +329,99 @@ TEST_F(CadhostRunTest, ScriptsRunAsTheirAuthorsMeantThem)
         EXPECT_TRUE(said(c.said)) << output;
         EXPECT_FALSE(said("Unknown command")) << output;
         EXPECT_TRUE(said("Drawing saved to \"" + named + "\".")) << output;
+    }
+}
+
+// A line the host cannot take does not stop the session, as in a CAD
+// program's script, but the run ends with status 5 and the error output
+// names the first such line (counted with comments and blank lines), its
+// text and what refused it: the command prompt, a prompt of the editor, a
+// message box, a file dialog, a directive. The lines after it run, and the
+// drawing saves. A file dialog given a name that is not there is
+// cancelled, saying so at once, so that the script's next lines stay
+// commands. A last save that did not happen keeps its own status.
+TEST_F(CadhostRunTest, ALineTheHostCannotTakeEndsTheRunWithStatus5NamingIt)
+{
+    const std::string named = (dir / "named.dxf").string();
+    const std::string save = "QSAVE\n" + named + "\n";
+    const std::string missing = (dir / "none.dxf").string();
+    const std::string notFound = "cadhost: the file \"" + missing +
+                                 "\" was not found; the file dialog \"Open\" is cancelled.\n";
+    const std::string unknownFrob = "the command prompt refused it (Unknown command \"FROB\".)";
+    const struct {
+        const char* name;
+        std::string input;
+        int status;
+        std::string before; // on the error output before the line that names the refused one
+        int line;           // the first refused line (0: none), its text, why, how many more
+        std::string text, why;
+        int more;
+        std::string said; // in the transcript
+    } cases[] = {
+        {"an unknown command", "; the points\nPOINT\n1,1\nFROB\nPOINT\n2,2\n" + save, 5, "", 4,
+         "FROB", unknownFrob, 0, "Specify a point: 2,2"},
+        {"text where a point is asked", "POINT\n#255=1\n1,1\n" + save, 5, "", 2, "#255=1",
+         "the prompt \"Specify a point:\" refused it (Invalid point.)", 0,
+         "Invalid point.\nSpecify a point: 1,1"},
+        {"Enter where a point must be given", "POINT\n\n1,1\n" + save, 5, "", 2, "",
+         "the prompt \"Specify a point:\" refused it (Enter is no answer there)", 0,
+         "Specify a point: 1,1"},
+        {"a keyword not offered", "POINT\n1,1\nQUIT\nMaybe\nNo\n" + save, 5, "", 4, "Maybe",
+         "the prompt \"1 drawing(s) have unsaved changes. Discard them and quit? [Yes/No] <No>:\" "
+         "refused it (Invalid option keyword.)",
+         0, "Invalid option keyword."},
+        {"a message box given no button of its own",
+         "POINT\n1,1\nFILEDIA\n1\nSAVEAS\n" + named + "\nSAVEAS\n" + named + "\nPerhaps\nYes\n", 5,
+         "", 9, "Perhaps", "the message box \"Save As\" refused it (Answer one of Yes/No.)", 0,
+         "Answer one of Yes/No."},
+        {"an open dialog given a file that is not there",
+         "FILEDIA\n1\nOPEN\n" + missing + "\nPOINT\n1,1\n" + save, 5, notFound, 4, missing,
+         "the file dialog \"Open\" refused it (File not found.)", 0,
+         "] " + missing + "\n    File not found."},
+        {"a drawing name typed where no drawing is", "OPEN\n" + missing + "\nPOINT\n1,1\n" + save,
+         5, "", 2, missing,
+         "the prompt \"Enter name of drawing to open:\" refused it (file not found)", 0,
+         "file not found."},
+        {"a directive the host does not know", "~frob\nPOINT\n1,1\n" + save, 5, "", 1, "~frob",
+         "the host refused it (Unknown directive \"~frob\".)", 0, "Unknown directive \"~frob\"."},
+        {"a command while no drawing is open", "CLOSE\nLINE\nNEW\nPOINT\n1,1\n" + save, 5, "", 2,
+         "LINE", "the command prompt refused it (Command LINE needs an open drawing.)", 0,
+         "Command LINE needs an open drawing."},
+        {"three refused lines, the first named", "FROB\nPOINT\nx\n1,1\nFROB\n" + save, 5, "", 1,
+         "FROB", unknownFrob, 2, "Specify a point: 1,1"},
+        {"a last save that did not happen is told first", "FROB\nPOINT\n1,1\nQSAVE\n", 4,
+         "cadhost: the input ended at the prompt \"Enter file name <Drawing1.dxf>:\", which is "
+         "cancelled.\ncadhost: the last save did not happen: drawing \"Drawing1.dxf\" is not "
+         "saved.\n",
+         1, "FROB", unknownFrob, 0, "Unknown command \"FROB\"."},
+        {"every line taken", "; the point\nPOINT\n1,1\n" + save, 0, "", 0, "", "", 0,
+         "Specify a point: 1,1"},
+    };
+    const std::string script = (dir / "job.scr").string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // From the input as the launcher gives it, and from a script file.
+        for (const bool fromFile : {false, true}) {
+            SCOPED_TRACE(fromFile ? "--script" : "input");
+            std::filesystem::remove(named);
+            std::ofstream(script, std::ios::binary | std::ios::trunc) << c.input;
+            EXPECT_EQ(fromFile ? run({"/nologo", "--no-startup", "--script", script}, "")
+                               : run({"/nologo", "--no-startup"}, c.input),
+                      c.status);
+            std::string expected = c.before;
+            if (c.line > 0) {
+                expected += "cadhost: " +
+                            (fromFile ? "the script '" + script + "'" : std::string("the input")) +
+                            " went astray at line " + std::to_string(c.line) + ", \"" + c.text +
+                            "\": " + c.why + "; the session went on past it";
+                if (c.more > 0)
+                    expected += " and " + std::to_string(c.more) + " more refused lines";
+                expected += ".\n";
+            }
+            EXPECT_EQ(errors, expected);
+            EXPECT_TRUE(said(c.said)) << output;
+            EXPECT_EQ(std::filesystem::exists(named), c.status != 4);
+        }
     }
 }
 

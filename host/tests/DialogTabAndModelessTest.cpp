@@ -157,6 +157,10 @@ TEST_F(DialogTabTest, PagesChangeWithTheTabsAndAPageEndsTheDialog)
     EXPECT_EQ(dlg.codes.code, CString(L"A01"));
     EXPECT_EQ(dlg.angle.changingAsked, 2);
     EXPECT_DOUBLE_EQ(dlg.angle.angle, 20.0) << "the angle page's own OK never ran";
+    // The tab the page kept is the one answer the dialog refused.
+    ASSERT_TRUE(ui.firstRefusedLine());
+    EXPECT_EQ(ui.firstRefusedLine()->number, 2u);
+    EXPECT_EQ(ui.refusedLines(), 1u);
     for (const wchar_t* line : {
              L"[Dialog \"삼각망 설정\"] shown\n"
              L"    #235 tab = \"최소각 설정\" (1 of 2: \"코드별 설정\", \"최소각 설정\")\n"
@@ -167,6 +171,7 @@ TEST_F(DialogTabTest, PagesChangeWithTheTabsAndAPageEndsTheDialog)
              L"      #1 button \"설정\", default\n"
              L"      #2 button \"Cancel\", hidden",
              L"[Dialog \"삼각망 설정\"] page \"최소각 설정\" OnTabChanging\n"
+             L"[Dialog \"삼각망 설정\"] the page keeps the tab\n"
              L"[Dialog \"삼각망 설정\"] answer: #220=12",
              L"[Dialog \"삼각망 설정\"] page \"최소각 설정\" hidden\n"
              L"[Dialog \"삼각망 설정\"] page \"코드별 설정\" OnTabActivation(TRUE)\n"

@@ -26,6 +26,7 @@
 #include "CadhostRun.h"
 #include "DxfTestDrawing.h"
 #include "host_base/FileReplacement.h"
+#include "host_drawing/DrawingFiles.h"
 
 namespace {
 
@@ -34,6 +35,9 @@ using hosttest::ascii;
 using hosttest::firstDifference;
 using hosttest::modelSpaceCount;
 using hosttest::readFile;
+
+// How the text a save kept beside a drawing it wrote into begins.
+const std::string kMark(host::kKeptDrawingMark);
 
 // Every name under folder (its sub-folders' with their folder), sorted.
 std::vector<std::string> namesUnder(const fs::path& folder)
@@ -430,7 +434,7 @@ TEST(DrawingSave, KilledWhileCopyingIntoALinkedDrawingLeavesTheNewOneWhole)
         fs::remove(kept, ec);
         std::uint64_t staleInode = 0;
         if (stale) {
-            testsupport::writeBytes(kept, old);
+            testsupport::writeBytes(kept, kMark + old);
             struct stat st {};
             ::stat(kept.c_str(), &st);
             staleInode = st.st_ino;
@@ -762,6 +766,7 @@ TEST_F(DrawingSaveSession, ALinkedDrawingKilledAtAnyStepLeavesItsNewTextWhereOpe
             std::vector<std::string> names = {"also.dxf", drawing.filename().string()};
             if (step.beside) {
                 EXPECT_TRUE(isNewer(beside)) << "the new drawing, whole";
+                EXPECT_TRUE(hostplatform::isKeptText(beside.string(), kMark));
                 names.push_back(beside.filename().string());
             } else {
                 EXPECT_EQ(readFile(drawing), before);
@@ -818,7 +823,7 @@ TEST_F(DrawingSaveSession, ADrawingWithACutSavesTextBesideItIsToldSo)
         const fs::path drawing = d / "w.dxf", saved = d / "w.dxf.saved";
         testsupport::writeBytes(drawing, c.drawing);
         fs::create_hard_link(drawing, d / "also.dxf");
-        testsupport::writeBytes(saved, after);
+        testsupport::writeBytes(saved, kMark + after);
         struct timeval t[2];
         ::gettimeofday(&t[0], nullptr);
         t[0].tv_sec -= 10 * 24 * 3600;
@@ -834,5 +839,63 @@ TEST_F(DrawingSaveSession, ADrawingWithACutSavesTextBesideItIsToldSo)
             L"\nDrawing \"" + wide(drawing) + L"\": \"" + wide(saved) + L"\"";
         EXPECT_EQ(count(notice), 1u) << ascii(transcript());
         EXPECT_TRUE(said(c.said)) << ascii(transcript());
+    }
+}
+
+// A file of the user's own named "<drawing>.saved" (a copy of the drawing,
+// or a text whose first line is not quite the host's mark) is no cut
+// save's: opening the drawing does not take it for one (a drawing with
+// other names says it is in the way), and a save of the drawing, which has
+// other names and keeps its new text under that name while it copies it
+// in, is refused before anything changes, naming the file; moved away, it
+// lets the save through. Beside a drawing without other names it is never
+// touched nor told of.
+TEST_F(DrawingSaveSession, AUsersOwnFileNamedLikeACutSavesTextIsLeftAndNamed)
+{
+    ZcDbDatabase lines;
+    addLines(lines, 2);
+    const std::string before = hosttest::save(lines);
+    std::string altered = kMark + before;
+    altered[5] ^= 1;
+    int n = 0;
+    for (const std::string& own : {before, altered}) {
+        for (const bool linked : {true, false}) {
+            SCOPED_TRACE(std::string(own == before ? "a copy" : "another mark") +
+                         (linked ? ", the drawing with another name" : ", the drawing alone"));
+            const fs::path d = dir / ("own" + std::to_string(n++));
+            fs::create_directories(d);
+            const fs::path drawing = d / "w.dxf", saved = d / "w.dxf.saved";
+            testsupport::writeBytes(drawing, before);
+            if (linked)
+                fs::create_hard_link(drawing, d / "also.dxf");
+            testsupport::writeBytes(saved, own);
+
+            ui.clearTranscript();
+            ZcApDocument* doc = app->openDocument(wide(drawing));
+            ASSERT_NE(doc, nullptr);
+            EXPECT_EQ(count(L"\"" + wide(saved) +
+                            L"\" beside it is no drawing a save of this "
+                            L"host kept there and is left as it is"),
+                      linked ? 1u : 0u)
+                << ascii(transcript());
+            EXPECT_EQ(count(L"cut short"), 0u);
+            EXPECT_EQ(app->saveDocument(doc), !linked);
+            EXPECT_EQ(readFile(saved), own);
+            if (linked) {
+                EXPECT_EQ(count(L"Cannot save drawing \"" + wide(drawing) + L"\": cannot write '" +
+                                wide(drawing) +
+                                L"', which has other names: its new text is kept "
+                                L"beside it as '" +
+                                wide(saved) + L"'"),
+                          1u)
+                    << ascii(transcript());
+                EXPECT_EQ(readFile(drawing), before);
+                EXPECT_TRUE(fs::equivalent(drawing, d / "also.dxf"));
+                fs::remove(saved);
+                EXPECT_TRUE(app->saveDocument(doc)) << ascii(transcript());
+                EXPECT_EQ(namesUnder(d), (std::vector<std::string>{"also.dxf", "w.dxf"}));
+            }
+            app->closeDocument(doc);
+        }
     }
 }

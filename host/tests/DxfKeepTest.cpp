@@ -285,6 +285,34 @@ protected:
     {
         makeCase(kase, "R2018", path(name));
     }
+    // The drawing copied from base with COPYBASE and pasted at 100,50 into
+    // a new drawing, saved as pasted; then each pasted entity turned 90
+    // degrees about 100,50 and scaled by 2 there, saved as turned.
+    void pasteAndTurn(const std::string& name, const wchar_t* base)
+    {
+        open(name);
+        run(L"COPYBASE", {base, L"ALL", L""});
+        run(L"NEW");
+        ui.clearTranscript();
+        run(L"PASTECLIP", {L"100,50"});
+        EXPECT_FALSE(said(L"stay at the clipboard's place")) << ascii(transcript());
+        saveAs("pasted");
+
+        const ZcGePoint3d at(100, 50, 0);
+        const ZcGeMatrix3d turn = ZcGeMatrix3d::scaling(2.0, at) *
+                                  ZcGeMatrix3d::rotation(M_PI / 2, ZcGeVector3d::kZAxis, at);
+        ZcDbBlockTableRecord* ms = nullptr;
+        ASSERT_EQ(zcdbOpenObject(ms, db()->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
+        const std::vector<ZcDbObjectId> ids = ms->entityIds();
+        ms->close();
+        for (const ZcDbObjectId& id : ids) {
+            ZcDbEntity* e = nullptr;
+            ASSERT_EQ(zcdbOpenObject(e, id, ZcDb::kForWrite), Zcad::eOk);
+            EXPECT_EQ(e->transformBy(turn), Zcad::eOk) << ascii(e->isA()->name());
+            e->close();
+        }
+        saveAs("turned");
+    }
     // What ezdxf finds for the request, with no finding of its audit.
     std::string foundClean(const std::string& name, const std::string& request) const
     {
@@ -440,28 +468,7 @@ const Place kPlaces[] = {
 TEST_F(DxfKeepCopies, PastedShapesMoveTurnAndScaleWithTheRest)
 {
     make("shapes", "shapes");
-    open("shapes");
-    run(L"COPYBASE", {L"0,0", L"ALL", L""});
-    run(L"NEW");
-    ui.clearTranscript();
-    run(L"PASTECLIP", {L"100,50"});
-    EXPECT_FALSE(said(L"stay at the clipboard's place")) << ascii(transcript());
-    saveAs("pasted");
-
-    const ZcGePoint3d at(100, 50, 0);
-    const ZcGeMatrix3d turn =
-        ZcGeMatrix3d::scaling(2.0, at) * ZcGeMatrix3d::rotation(M_PI / 2, ZcGeVector3d::kZAxis, at);
-    ZcDbBlockTableRecord* ms = nullptr;
-    ASSERT_EQ(zcdbOpenObject(ms, db()->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
-    const std::vector<ZcDbObjectId> ids = ms->entityIds();
-    ms->close();
-    for (const ZcDbObjectId& id : ids) {
-        ZcDbEntity* e = nullptr;
-        ASSERT_EQ(zcdbOpenObject(e, id, ZcDb::kForWrite), Zcad::eOk);
-        EXPECT_EQ(e->transformBy(turn), Zcad::eOk) << ascii(e->isA()->name());
-        e->close();
-    }
-    saveAs("turned");
+    pasteAndTurn("shapes", L"0,0");
 
     const auto pasted = placesIn(foundClean("pasted", "places"));
     const auto turned = placesIn(foundClean("turned", "places"));
@@ -475,6 +482,170 @@ TEST_F(DxfKeepCopies, PastedShapesMoveTurnAndScaleWithTheRest)
         for (std::size_t i = 0; i < a.size(); ++i) {
             EXPECT_NEAR(a[i], p.pasted[i], 1e-9) << "pasted, value " << i;
             EXPECT_NEAR(b[i], p.turned[i], 1e-9) << "turned, value " << i;
+        }
+    }
+}
+
+// WBLOCK and the insertion of a drawing as a block, kept or given up, of
+// what other programs draw: a layer with a description and a
+// transparency, records in an extension dictionary (one with extended data
+// of its own, one whose data holds a 1001 and pointers after it),
+// dimensions kept as read and hatches bounded by edges. Each drawing saves
+// (its audit finds every application its extended data names registered),
+// ezdxf audits it clean, and every copy holds its source's groups with each
+// pointer naming an object of the drawing it is in (ezdxf_copies.py).
+TEST_F(DxfKeepCopies, WblockAndInsertBringWhatForeignEntitiesName)
+{
+    make("foreign_copy", "foreign");
+    make("minsert_no_rows", "target");
+    // What the copies are compared with: the source as the host writes it.
+    {
+        ZcDbDatabase source(false);
+        ASSERT_EQ(source.readDwgFile(wide("foreign").c_str()), Zcad::eOk);
+        ASSERT_EQ(source.saveAs(wide("source").c_str()), Zcad::eOk);
+    }
+    const std::string records = " --records LAYER:KERB,DIMSTYLE:SURVEY_DIM,APPID:SURVEY,"
+                                "APPID:SURVEY_NOTE,APPID:AcAecLayerStandard,APPID:AcCmTransparency";
+    struct Case {
+        const char* name;
+        DrawingCopy way;
+        const char* copies; // where ezdxf_copies.py finds them
+    };
+    const Case cases[] = {
+        {"Wblock", DrawingCopy::Wblock, ""},
+        {"InsertKept", DrawingCopy::InsertKept, " --block SURVEY"},
+        {"InsertGivenUp", DrawingCopy::InsertGivenUp, " --block SURVEY"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ZcDbDatabase> target =
+            copiedDrawing(c.way, wide("foreign"), wide("target"), L"SURVEY");
+        ASSERT_TRUE(target);
+        ASSERT_EQ(target->saveAs(wide(c.name).c_str()), Zcad::eOk)
+            << ascii(target->lastFileError());
+        int status = 0;
+        EXPECT_EQ(python("ezdxf_copies.py",
+                         path("source").string() + " " + path(c.name).string() + c.copies + records,
+                         status),
+                  "errors 0 fixes 0\n");
+    }
+}
+
+// How a value of ezdxf_check.py's places moves: a point (of the plane, or
+// with its z), a displacement (of the plane, or with its z: turned and
+// scaled), a direction (turned), a
+// length (scaled), an angle in degrees (turned, within a turn, or, for the
+// end of an arc, kept that far from its start), or not at all.
+enum class Moves { Point2, Point3, Vector2, Vector3, Direction, Length, Angle, ArcEnd, Same };
+
+// The places of foreign_copy's hatches bounded by edges, dimensions kept as
+// read and extended data, and how each of their numbers moves.
+struct ForeignPlace {
+    const char* name;
+    std::vector<Moves> moves;
+};
+const ForeignPlace kForeignPlaces[] = {
+    {"LINE SURVEY 1010", {Moves::Same, Moves::Same, Moves::Same}},
+    {"LINE SURVEY 1011", {Moves::Point3}},
+    {"LINE SURVEY 1012", {Moves::Vector3}},
+    {"LINE SURVEY 1013", {Moves::Direction}},
+    {"LINE SURVEY 1041", {Moves::Length}},
+    {"LINE SURVEY 1042", {Moves::Length}},
+    {"HATCH SOLID edge 0 centre", {Moves::Point2}},
+    {"HATCH SOLID edge 0 radius", {Moves::Length}},
+    {"HATCH SOLID edge 0 angles", {Moves::Angle, Moves::ArcEnd, Moves::Same}},
+    {"HATCH ANSI31 edge 0 start", {Moves::Point2}},
+    {"HATCH ANSI31 edge 2 end", {Moves::Point2}},
+    {"HATCH ANSI31 pattern", {Moves::Angle, Moves::Length}},
+    {"HATCH ANSI31 line 0", {Moves::Angle, Moves::Point2, Moves::Vector2}},
+    {"DIMENSION linear defpoint", {Moves::Point3}},
+    {"DIMENSION linear text_midpoint", {Moves::Point3}},
+    {"DIMENSION linear defpoint3", {Moves::Point3}},
+    {"DIMENSION linear angle", {Moves::Angle}},
+    {"DIMENSION linear picture line", {Moves::Point3, Moves::Point3}},
+    {"DIMENSION radius defpoint4", {Moves::Point3}},
+    {"DIMENSION radius picture line", {Moves::Point3, Moves::Point3}},
+    {"DIMENSION angular3p defpoint2", {Moves::Point3}},
+    {"DIMENSION angular3p defpoint4", {Moves::Point3}},
+    {"DIMENSION angular3p picture line", {Moves::Point3, Moves::Point3}},
+};
+
+// The numbers of a place moved: pasted (its clipboard's base 5000,3000 at
+// 100,50), or then turned 90 degrees about 100,50 and scaled by 2 there.
+std::vector<double> movedPlace(const std::vector<Moves>& moves, const std::vector<double>& v,
+                               bool turned)
+{
+    std::vector<double> out;
+    std::size_t i = 0;
+    for (Moves m : moves) {
+        const std::size_t n = m == Moves::Point2 || m == Moves::Vector2 ? 2
+                              : m == Moves::Point3 || m == Moves::Vector3 || m == Moves::Direction
+                                  ? 3
+                                  : 1;
+        if (i + n > v.size())
+            return {};
+        const double x = v[i], y = n > 1 ? v[i + 1] : 0.0, z = n > 2 ? v[i + 2] : 0.0;
+        std::vector<double> to;
+        switch (m) {
+        case Moves::Point2:
+        case Moves::Point3:
+            to = turned ? std::vector<double>{100 - 2 * (y - 50), 50 + 2 * (x - 100), 2 * z}
+                        : std::vector<double>{x - 4900, y - 2950, z};
+            break;
+        case Moves::Vector2:
+        case Moves::Vector3:
+            to = turned ? std::vector<double>{-2 * y, 2 * x, 2 * z} : std::vector<double>{x, y, z};
+            break;
+        case Moves::Direction:
+            to = turned ? std::vector<double>{-y, x, z} : std::vector<double>{x, y, z};
+            break;
+        case Moves::Length:
+            to = {turned ? 2 * x : x};
+            break;
+        case Moves::Angle:
+            to = {turned ? std::fmod(x + 90, 360) : x};
+            break;
+        case Moves::ArcEnd:
+            to = {turned ? x + 90 : x};
+            break;
+        case Moves::Same:
+            to = {x};
+            break;
+        }
+        out.insert(out.end(), to.begin(), to.begin() + std::ptrdiff_t(n));
+        i += n;
+    }
+    return i == v.size() ? out : std::vector<double>{};
+}
+
+// COPYBASE and PASTECLIP into another drawing move what other programs
+// draw with the rest: a hatch bounded by a circle and one bounded by lines
+// with its pattern, dimensions kept as read with their pictures, and the
+// points and distances of extended data as the format says (a plain point,
+// 1010, stays); turned and scaled, they turn and scale. Each place against
+// the source's moved by hand.
+TEST_F(DxfKeepCopies, PastedForeignShapesMoveTurnAndScaleWithTheRest)
+{
+    make("foreign_copy", "foreign");
+    pasteAndTurn("foreign", L"5000,3000");
+
+    const auto source = placesIn(foundClean("foreign", "places"));
+    const auto pasted = placesIn(foundClean("pasted", "places"));
+    const auto turned = placesIn(foundClean("turned", "places"));
+    for (const ForeignPlace& p : kForeignPlaces) {
+        SCOPED_TRACE(p.name);
+        ASSERT_EQ(source.count(p.name), 1u);
+        ASSERT_EQ(pasted.count(p.name), 1u);
+        ASSERT_EQ(turned.count(p.name), 1u);
+        const std::vector<double> once = movedPlace(p.moves, source.at(p.name), false);
+        const std::vector<double> twice = movedPlace(p.moves, once, true);
+        ASSERT_EQ(once.size(), source.at(p.name).size());
+        const std::vector<double>&a = pasted.at(p.name), &b = turned.at(p.name);
+        ASSERT_EQ(a.size(), once.size());
+        ASSERT_EQ(b.size(), twice.size());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            EXPECT_NEAR(a[i], once[i], 1e-9) << "pasted, value " << i;
+            EXPECT_NEAR(b[i], twice[i], 1e-9) << "turned, value " << i;
         }
     }
 }

@@ -337,6 +337,9 @@ TEST_F(EditorSelectionTest, PickTakesTheNearestDrawnGeometry)
         {"on the boundary beside a cell number", L"252.8,2", L"bnd"},
         {"where the number lies on it: the one on top", L"254,2", L"number"},
         {"inside the number, beside the boundary", L"254,2.4", L"number"},
+        {"typed to the centimetre beside the boundary, inside the number on top: "
+         "within a pixel, the one on top",
+         L"254,2.004", L"number"},
     });
 
     // The boundary brought to the front, as a slope analysis leaves it, and
@@ -348,6 +351,10 @@ TEST_F(EditorSelectionTest, PickTakesTheNearestDrawnGeometry)
         {"at the crossing, the boundary in front", L"230,2", L"bnd"},
         {"on the number, the boundary in front", L"254,2", L"bnd"},
         {"inside the number, beside the boundary in front", L"254,2.4", L"number"},
+        {"typed to the centimetre beside the boundary in front, inside the number", L"254,2.004",
+         L"bnd"},
+        {"typed to the millimetre beside the boundary in front, on the contour", L"230,2.0004",
+         L"bnd"},
         {"on the segment, the face behind", L"243,6", L"segment"},
     });
     ASSERT_EQ(run(L"DRAWORDER", {L"205,6", L"", L"F"}), RTNORM);
@@ -355,6 +362,67 @@ TEST_F(EditorSelectionTest, PickTakesTheNearestDrawnGeometry)
         {"a cell in front hides no outline", L"206,2", L"bnd"},
         {"the cell in front, deep inside", L"205,6", L"cell0"},
     });
+}
+
+TEST_F(EditorSelectionTest, PickOfAKindPassesOverTheRest)
+{
+    // Two parcels sharing the side x = 220, the east one drawn first, a
+    // cell line on the west one's south side and a number and a hatch over
+    // it, drawn later: a pick that takes closed polylines alone.
+    const auto parcel = [&](double x0, double x1) {
+        auto* p = new ZcDbPolyline();
+        for (auto [x, y] : {std::pair{x0, 2.0}, {x1, 2.0}, {x1, 18.0}, {x0, 18.0}})
+            p->addVertexAt(p->numVerts(), ZcGePoint2d(x, y));
+        p->setClosed(true);
+        return p;
+    };
+    h["east"] = add(parcel(220, 240), L"A");
+    h["west"] = add(parcel(200, 220), L"A");
+    h["line"] = add(new ZcDbLine(ZcGePoint3d(195, 2, 0), ZcGePoint3d(225, 2, 0)), L"A");
+    h["number"] =
+        add(new ZcDbText(ZcGePoint3d(209.5, 1.5, 0), L"12", ZcDbObjectId::kNull, 1.0), L"A");
+    auto* hatch = new ZcDbHatch;
+    hatch->setPattern(ZcDbHatch::kPreDefined, L"SOLID");
+    ZcGePoint2dArray loop;
+    for (auto [x, y] : {std::pair{202, 4}, {208, 4}, {208, 10}, {202, 10}})
+        loop.append(ZcGePoint2d(x, y));
+    hatch->appendLoop(ZcDbHatch::kExternal, loop, ZcGeDoubleArray());
+    h["hatch"] = add(hatch, L"A");
+    const auto closed = [](const ZcDbEntity& e) {
+        const ZcDbPolyline* p = ZcDbPolyline::cast(&e);
+        return p && p->isClosed();
+    };
+    struct Row {
+        const char* name;
+        const wchar_t* answer;
+        int rc;
+        std::vector<std::wstring> picked; // names, topmost first
+    };
+    const Row rows[] = {
+        {"typed to the centimetre on the line and in the number, beside the west side",
+         L"210,2.004",
+         RTNORM,
+         {L"west"}},
+        {"at the west one's vertex", L"200,18", RTNORM, {L"west"}},
+        {"on the shared side: both, the one drawn later first",
+         L"220.003,10",
+         RTNORM,
+         {L"west", L"east"}},
+        {"inside the hatch, no side near: only other kinds", L"205,7", RTREJ, {}},
+        {"on the line beyond the parcels", L"196,2", RTREJ, {}},
+        {"nothing there", L"300,300", RTERROR, {}},
+        {"Enter", L"", RTNONE, {}},
+    };
+    for (const Row& r : rows) {
+        ui.addAnswer(r.answer);
+        std::vector<ZcDbObjectId> picked;
+        ads_point at;
+        EXPECT_EQ(hostEntSelOfKind(L"\nBoundary: ", closed, picked, at), r.rc) << r.name;
+        std::vector<std::wstring> texts;
+        for (const ZcDbObjectId& id : picked)
+            texts.push_back(id.handle().text());
+        EXPECT_EQ(names(texts), r.picked) << r.name;
+    }
 }
 
 TEST_F(EditorSelectionTest, SetFunctions)

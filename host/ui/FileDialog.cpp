@@ -86,6 +86,7 @@ INT_PTR CFileDialog::DoModal()
             // lines, its commands, for file names.
             ui->notice(L"the file \"" + shown + L"\" was not found; the file dialog \"" + title +
                        L"\" is cancelled.");
+            ui->refuseLine(L"the file dialog \"" + title + L"\"", L"File not found.");
             return IDCANCEL;
         }
         if (!mOpen && (m_ofn.Flags & OFN_OVERWRITEPROMPT) && exists &&

@@ -125,6 +125,12 @@ void gridEvent(CUGCtrl& grid, std::wstring_view text)
     windowEvent(&grid, controlName(&grid) + L": " + std::wstring(text));
 }
 
+// The user's action on the grid is not taken (windowRefusal).
+void gridRefusal(CUGCtrl& grid, std::wstring_view text)
+{
+    windowRefusal(&grid, controlName(&grid) + L": " + std::wstring(text));
+}
+
 std::wstring describeGrid(CWnd* w)
 {
     auto* grid = dynamic_cast<CUGCtrl*>(w);
@@ -195,13 +201,13 @@ bool validCell(CUGCtrl& grid, int col, long row, bool headings)
     long minRow = headings ? -1 : 0;
     int minCol = headings ? -1 : 0;
     if (col < minCol || col >= s.cols || row < minRow || row >= s.rows) {
-        gridEvent(grid, L"has no cell " + cellName(col, row));
+        gridRefusal(grid, L"has no cell " + cellName(col, row));
         return false;
     }
     // What a grid hides from the user (a column of width 0 holding handles
     // or keys) is out of the user's reach.
     if (col >= 0 && grid.GetColWidth(col) == 0) {
-        gridEvent(grid, hostFormat(L"column %d is hidden", col));
+        gridRefusal(grid, hostFormat(L"column %d is hidden", col));
         return false;
     }
     return true;
@@ -268,7 +274,7 @@ void rightClick(CUGCtrl& grid, int col, long row, const std::wstring* item)
     grid.OnRClicked(col, row, FALSE, &rect, &point, 0);
     if (!g.menuEnabled) {
         if (item)
-            gridEvent(grid, L"has no pop-up menu");
+            gridRefusal(grid, L"has no pop-up menu");
         return;
     }
     int section = row == -1 && col == -1 ? UG_CORNERBUTTON
@@ -276,12 +282,19 @@ void rightClick(CUGCtrl& grid, int col, long row, const std::wstring* item)
                   : col == -1            ? UG_SIDEHEADING
                                          : UG_GRID;
     gridEvent(grid, hostFormat(L"OnMenuStart(%d, %ld, %d)", col, row, section));
+    // Asked for an item, a menu that does not open or holds none refuses it.
+    auto noMenu = [&](const wchar_t* why) {
+        if (item)
+            gridRefusal(grid, why);
+        else
+            gridEvent(grid, why);
+    };
     if (!grid.OnMenuStart(col, row, section)) {
-        gridEvent(grid, L"the menu does not open");
+        noMenu(L"the menu does not open");
         return;
     }
     if (g.menu.empty()) {
-        gridEvent(grid, L"the menu is empty");
+        noMenu(L"the menu is empty");
         return;
     }
     std::wstring items;
@@ -297,7 +310,7 @@ void rightClick(CUGCtrl& grid, int col, long row, const std::wstring* item)
         if (sameName(m.text, *item) || std::to_wstring(m.id) == *item)
             chosen = &m;
     if (!chosen) {
-        gridEvent(grid, L"the menu has no item " + quoted(*item) + L"; it closes");
+        gridRefusal(grid, L"the menu has no item " + quoted(*item) + L"; it closes");
         return;
     }
     int id = chosen->id;
@@ -344,7 +357,7 @@ void gridAction(CWnd& window, std::wstring_view command, std::wstring_view args)
     if (sameName(command, L"click") || sameName(command, L"dclick")) {
         auto cell = parseCell(a);
         if (!cell) {
-            gridEvent(*grid, L"takes a cell as col,row, not " + quoted(a));
+            gridRefusal(*grid, L"takes a cell as col,row, not " + quoted(a));
             return;
         }
         if (!validCell(*grid, cell->first, cell->second, true))
@@ -363,8 +376,11 @@ void gridAction(CWnd& window, std::wstring_view command, std::wstring_view args)
         std::wstring w = firstWord(rest);
         auto col =
             w.empty() ? std::nullopt : std::optional<int>(std::wcstol(w.c_str(), nullptr, 10));
-        if (!col || w.find_first_not_of(L"-0123456789") != std::wstring::npos ||
-            !validCell(*grid, *col, -1, true))
+        if (!col || w.find_first_not_of(L"-0123456789") != std::wstring::npos) {
+            gridRefusal(*grid, L"takes a column number, not " + quoted(w));
+            return;
+        }
+        if (!validCell(*grid, *col, -1, true))
             return;
         leftClick(*grid, *col, -1);
         return;
@@ -374,13 +390,13 @@ void gridAction(CWnd& window, std::wstring_view command, std::wstring_view args)
         std::wstring w = firstWord(rest);
         auto cell = parseCell(w);
         if (!cell) {
-            gridEvent(*grid, L"takes a cell as col,row, not " + quoted(w));
+            gridRefusal(*grid, L"takes a cell as col,row, not " + quoted(w));
             return;
         }
         if (!validCell(*grid, cell->first, cell->second, true))
             return;
         if (sameName(command, L"menu") && rest.empty()) {
-            gridEvent(*grid, L"menu needs the item to choose");
+            gridRefusal(*grid, L"menu needs the item to choose");
             return;
         }
         rightClick(*grid, cell->first, cell->second, sameName(command, L"menu") ? &rest : nullptr);
@@ -392,7 +408,7 @@ void gridAction(CWnd& window, std::wstring_view command, std::wstring_view args)
         auto from = parseCell(w);
         auto to = parseCell(rest);
         if (!from || !to) {
-            gridEvent(*grid, L"selects from col,row to col,row, not " + quoted(a));
+            gridRefusal(*grid, L"selects from col,row to col,row, not " + quoted(a));
             return;
         }
         if (!validCell(*grid, from->first, from->second, false) ||
@@ -411,7 +427,7 @@ void gridAction(CWnd& window, std::wstring_view command, std::wstring_view args)
     }
     if (sameName(command, L"edit") || sameName(command, L"cancel")) {
         if (!g.editing) {
-            gridEvent(*grid, L"no cell is being edited");
+            gridRefusal(*grid, L"no cell is being edited");
             return;
         }
         bool cancel = sameName(command, L"cancel");
@@ -431,7 +447,7 @@ void gridAction(CWnd& window, std::wstring_view command, std::wstring_view args)
             return;
         }
         if (!accepted) {
-            gridEvent(*grid, L"the grid refuses the text; the cell is still being edited");
+            gridRefusal(*grid, L"the grid refuses the text; the cell is still being edited");
             return;
         }
         g.editing = false;
@@ -445,20 +461,24 @@ void gridAction(CWnd& window, std::wstring_view command, std::wstring_view args)
         std::wstring rest;
         std::wstring w = firstWord(rest);
         auto cell = parseCell(w);
-        if (!cell || !validCell(*grid, cell->first, cell->second, false))
+        if (!cell) {
+            gridRefusal(*grid, L"takes a cell as col,row, not " + quoted(w));
+            return;
+        }
+        if (!validCell(*grid, cell->first, cell->second, false))
             return;
         CUGCell c;
         grid->GetCell(cell->first, cell->second, &c);
         if (c.GetCellType() != UGCT_DROPLIST) {
-            gridEvent(*grid, L"cell " + cellName(cell->first, cell->second) + L" has no list");
+            gridRefusal(*grid, L"cell " + cellName(cell->first, cell->second) + L" has no list");
             return;
         }
         std::vector<std::wstring> items = listItems(c.GetLabelText());
         auto it = std::find_if(items.begin(), items.end(),
                                [&](const std::wstring& s) { return sameName(s, rest); });
         if (it == items.end()) {
-            gridEvent(*grid, L"cell " + cellName(cell->first, cell->second) + L" has no item " +
-                                 quoted(rest));
+            gridRefusal(*grid, L"cell " + cellName(cell->first, cell->second) + L" has no item " +
+                                   quoted(rest));
             return;
         }
         // The cell's list takes the click (the grid hears no OnLClicked):
@@ -482,7 +502,7 @@ void gridAction(CWnd& window, std::wstring_view command, std::wstring_view args)
                 grid->SetCurrentTab(t.id);
                 return;
             }
-        gridEvent(*grid, L"has no tab " + quoted(a));
+        gridRefusal(*grid, L"has no tab " + quoted(a));
         return;
     }
     if (sameName(command, L"view")) {
@@ -490,7 +510,7 @@ void gridAction(CWnd& window, std::wstring_view command, std::wstring_view args)
             wchar_t* end = nullptr;
             long row = std::wcstol(a.c_str(), &end, 10);
             if (!end || *end || row < 0 || row >= g.sheet().rows) {
-                gridEvent(*grid, L"has no row " + quoted(a));
+                gridRefusal(*grid, L"has no row " + quoted(a));
                 return;
             }
             grid->SetTopRow(row);
@@ -498,7 +518,7 @@ void gridAction(CWnd& window, std::wstring_view command, std::wstring_view args)
         gridEvent(*grid, gridView(*grid));
         return;
     }
-    gridEvent(*grid, L"cannot " + quoted(std::wstring(command)));
+    gridRefusal(*grid, L"cannot " + quoted(std::wstring(command)));
 }
 
 } // namespace host

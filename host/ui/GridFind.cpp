@@ -166,7 +166,7 @@ private:
     {
         auto* grid = dynamic_cast<CUGCtrl*>(objectOf(mGrid));
         if (!grid)
-            windowEvent(this, L"the grid is gone", true);
+            windowRefusal(this, L"the grid is gone");
         std::wstring what = text(kFindWhat);
         return {what.empty() ? nullptr : grid, what};
     }

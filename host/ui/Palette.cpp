@@ -76,15 +76,25 @@ bool paletteAction(CWnd& window, std::wstring_view command, std::wstring_view ar
         return false;
     CMDIFrameWnd* frame = zcedGetZcadFrame();
     if (sameName(command, L"dock")) {
-        UINT bar = sameName(args, L"left")     ? AFX_IDW_DOCKBAR_LEFT
-                   : sameName(args, L"right")  ? AFX_IDW_DOCKBAR_RIGHT
-                   : sameName(args, L"top")    ? AFX_IDW_DOCKBAR_TOP
-                   : sameName(args, L"bottom") ? AFX_IDW_DOCKBAR_BOTTOM
-                                               : 0;
-        if (!bar)
-            windowEvent(set, L"docks left, right, top or bottom, not " + quoted(args), true);
-        else
-            frame->DockControlBar(set, bar);
+        static const struct {
+            const wchar_t* side;
+            UINT bar;
+            DWORD align;
+        } kSides[] = {{L"left", AFX_IDW_DOCKBAR_LEFT, CBRS_ALIGN_LEFT},
+                      {L"right", AFX_IDW_DOCKBAR_RIGHT, CBRS_ALIGN_RIGHT},
+                      {L"top", AFX_IDW_DOCKBAR_TOP, CBRS_ALIGN_TOP},
+                      {L"bottom", AFX_IDW_DOCKBAR_BOTTOM, CBRS_ALIGN_BOTTOM}};
+        for (const auto& side : kSides) {
+            if (!sameName(args, side.side))
+                continue;
+            // A side the set does not dock at refuses the user's drag there.
+            if (!(set->m_dwDockStyle & side.align))
+                windowRefusal(set, L"cannot dock there");
+            else
+                frame->DockControlBar(set, side.bar);
+            return true;
+        }
+        windowRefusal(set, L"docks left, right, top or bottom, not " + quoted(args));
         return true;
     }
     if (sameName(command, L"float")) {
@@ -93,7 +103,7 @@ bool paletteAction(CWnd& window, std::wstring_view command, std::wstring_view ar
         if (!args.empty()) {
             auto p = parseNumberPair(args);
             if (!p) {
-                windowEvent(set, L"floats at x,y, not " + quoted(args), true);
+                windowRefusal(set, L"floats at x,y, not " + quoted(args));
                 return true;
             }
             at = CPoint(int(p->first), int(p->second));
@@ -107,13 +117,13 @@ bool paletteAction(CWnd& window, std::wstring_view command, std::wstring_view ar
         else if (sameName(args, L"off"))
             set->SetAutoRollup(FALSE);
         else
-            windowEvent(set, L"autohide takes on or off", true);
+            windowRefusal(set, L"autohide takes on or off");
         return true;
     }
     if (sameName(command, L"size")) {
         auto p = parseNumberPair(args);
         if (!p || p->first < 0 || p->second < 0)
-            windowEvent(set, L"takes its size as width,height, not " + quoted(args), true);
+            windowRefusal(set, L"takes its size as width,height, not " + quoted(args));
         else
             set->hostSetSize(int(p->first), int(p->second));
         return true;
@@ -124,7 +134,7 @@ bool paletteAction(CWnd& window, std::wstring_view command, std::wstring_view ar
                 set->SetActivePalette(i);
                 return true;
             }
-        windowEvent(set, L"has no palette " + quoted(args), true);
+        windowRefusal(set, L"has no palette " + quoted(args));
         return true;
     }
     return false;

@@ -128,7 +128,7 @@ CWnd* findControl(CWnd& window, const std::wstring& ref, Purpose purpose)
                     matches.push_back(c);
     }
     if (matches.empty()) {
-        windowEvent(&window, L"has no control " + quoted(ref), true);
+        windowRefusal(&window, L"has no control " + quoted(ref));
         return nullptr;
     }
     // The first one the user can see and use, else the first one.
@@ -136,19 +136,19 @@ CWnd* findControl(CWnd& window, const std::wstring& ref, Purpose purpose)
         if (c->IsWindowVisible() && c->IsWindowEnabled())
             return c;
     CWnd* c = matches.front();
-    windowEvent(&window, controlName(c) + (c->IsWindowVisible() ? L" is disabled" : L" is hidden"),
-                true);
+    windowRefusal(&window,
+                  controlName(c) + (c->IsWindowVisible() ? L" is disabled" : L" is hidden"));
     return nullptr;
 }
 
 bool usable(CWnd& window, CWnd* c)
 {
     if (!c->IsWindowVisible()) {
-        windowEvent(&window, controlName(c) + L" is hidden", true);
+        windowRefusal(&window, controlName(c) + L" is hidden");
         return false;
     }
     if (!c->IsWindowEnabled()) {
-        windowEvent(&window, controlName(c) + L" is disabled", true);
+        windowRefusal(&window, controlName(c) + L" is disabled");
         return false;
     }
     return true;
@@ -174,13 +174,13 @@ void setEdit(CWnd& window, CWnd* c, const std::wstring& value)
 {
     WindowData* d = c->windowData();
     if (d->readOnly()) {
-        windowEvent(&window, controlName(c) + L" is read-only", true);
+        windowRefusal(&window, controlName(c) + L" is read-only");
         return;
     }
     std::wstring text = value;
     if (d->style & ES_NUMBER) {
         if (std::any_of(text.begin(), text.end(), [](wchar_t ch) { return !std::iswdigit(ch); })) {
-            windowEvent(&window, controlName(c) + L" takes digits only", true);
+            windowRefusal(&window, controlName(c) + L" takes digits only");
             return;
         }
     }
@@ -221,8 +221,10 @@ void chooseTab(CWnd& window, CWnd* c, int index)
     HWND h = d->object->m_hWnd;
     HWND parent = d->parent;
     NMHDR header{h, UINT_PTR(d->id), TCN_SELCHANGING};
-    if (sendTo(parent, WM_NOTIFY, WPARAM(d->id), reinterpret_cast<LPARAM>(&header)) != 0)
+    if (sendTo(parent, WM_NOTIFY, WPARAM(d->id), reinterpret_cast<LPARAM>(&header)) != 0) {
+        windowRefusal(&window, L"the page keeps the tab");
         return;
+    }
     if ((d = dataOf(h)) == nullptr)
         return;
     d->sel = index;
@@ -272,7 +274,7 @@ void setValue(CWnd& window, CWnd* c, const std::wstring& value)
 {
     WindowData* d = c->windowData();
     if (d->kind == WindowKind::Grid) {
-        windowEvent(&window, L"a grid takes its actions as \"#grid click 0,1\" and the like", true);
+        windowRefusal(&window, L"a grid takes its actions as \"#grid click 0,1\" and the like");
         return;
     }
     switch (d->control) {
@@ -289,8 +291,8 @@ void setValue(CWnd& window, CWnd* c, const std::wstring& value)
         UINT type = d->style & BS_TYPEMASK;
         bool threeState = type == BS_3STATE || type == BS_AUTO3STATE;
         if (want < 0 || (want == BST_INDETERMINATE && !threeState)) {
-            windowEvent(&window, controlName(c) + L" takes 1 or 0" + (threeState ? L" or 2" : L""),
-                        true);
+            windowRefusal(&window,
+                          controlName(c) + L" takes 1 or 0" + (threeState ? L" or 2" : L""));
             return;
         }
         if (d->check == want) {
@@ -309,9 +311,8 @@ void setValue(CWnd& window, CWnd* c, const std::wstring& value)
     }
     case ControlKind::RadioButton:
         if (!sameName(trim(value), L"1") && !sameName(trim(value), L"on")) {
-            windowEvent(&window,
-                        controlName(c) + L" is cleared by choosing another button of its group",
-                        true);
+            windowRefusal(&window,
+                          controlName(c) + L" is cleared by choosing another button of its group");
             return;
         }
         clickButton(c);
@@ -322,7 +323,7 @@ void setValue(CWnd& window, CWnd* c, const std::wstring& value)
         int i = itemIndex(*d, value);
         bool editable = d->control == ControlKind::ComboBox && (d->style & 3) != CBS_DROPDOWNLIST;
         if (i < 0 && !editable) {
-            windowEvent(&window, controlName(c) + L" has no item " + quoted(value), true);
+            windowRefusal(&window, controlName(c) + L" has no item " + quoted(value));
             return;
         }
         chooseItem(window, c, i, value);
@@ -331,7 +332,7 @@ void setValue(CWnd& window, CWnd* c, const std::wstring& value)
     case ControlKind::ColorSwatch: {
         std::optional<long> v = parseInt(value);
         if (!v || *v < 1 || *v > 255) {
-            windowEvent(&window, controlName(c) + L" takes an index colour from 1 to 255", true);
+            windowRefusal(&window, controlName(c) + L" takes an index colour from 1 to 255");
             return;
         }
         focusBy(c);
@@ -341,7 +342,7 @@ void setValue(CWnd& window, CWnd* c, const std::wstring& value)
         return;
     }
     default:
-        windowEvent(&window, controlName(c) + L" takes no value", true);
+        windowRefusal(&window, controlName(c) + L" takes no value");
         return;
     }
 }
@@ -383,8 +384,8 @@ void pressEnter(CWnd& window)
             if (!isDefault || !c->IsWindowVisible())
                 continue;
             if (!c->IsWindowEnabled()) {
-                windowEvent(&window,
-                            L"Enter: the default button " + controlName(c) + L" is disabled", true);
+                windowRefusal(&window,
+                              L"Enter: the default button " + controlName(c) + L" is disabled");
                 return;
             }
             clickButton(c);
@@ -394,7 +395,7 @@ void pressEnter(CWnd& window)
     if (!dialogs.empty())
         sendTo(dialogs.front()->m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     else
-        windowEvent(&window, L"Enter: nothing takes it", true);
+        windowRefusal(&window, L"Enter: nothing takes it");
 }
 
 void pressEscape(CWnd& window)
@@ -518,7 +519,7 @@ void runWindowAction(CWnd& window, std::wstring_view line)
     if (t.front() == L'#') {
         std::optional<ControlAction> a = splitControlAction(line.substr(line.find(L'#')));
         if (!a || a->ref.empty()) {
-            windowEvent(&window, L"cannot read the action " + quoted(t), true);
+            windowRefusal(&window, L"cannot read the action " + quoted(t));
             return;
         }
         CWnd* c = findControl(window, a->ref, a->op == L' ' ? Purpose::Grid : Purpose::Value);
@@ -533,10 +534,10 @@ void runWindowAction(CWnd& window, std::wstring_view line)
                           (d->control == ControlKind::ComboBox ||
                            d->control == ControlKind::ListBox || d->control == ControlKind::Tab);
             if (!listed) {
-                windowEvent(&window, controlName(c) + L" has no items", true);
+                windowRefusal(&window, controlName(c) + L" has no items");
             } else if (!n || *n < 0 || std::size_t(*n) >= d->items.size()) {
-                windowEvent(&window, controlName(c) + hostFormat(L" has no item %s", trim(a->rest)),
-                            true);
+                windowRefusal(&window,
+                              controlName(c) + hostFormat(L" has no item %s", trim(a->rest)));
             } else {
                 chooseItem(window, c, int(*n), {});
             }
@@ -548,7 +549,7 @@ void runWindowAction(CWnd& window, std::wstring_view line)
                                                          : trim(std::wstring_view(rest).substr(sp));
             gridAction(*c, command, args);
         } else {
-            windowEvent(&window, controlName(c) + L" takes \"=value\" or \"@item\"", true);
+            windowRefusal(&window, controlName(c) + L" takes \"=value\" or \"@item\"");
         }
         return;
     }
@@ -566,7 +567,7 @@ void runWindowAction(CWnd& window, std::wstring_view line)
     }
     if (paletteAction(window, command, args))
         return;
-    windowEvent(&window, L"cannot read the action " + quoted(t), true);
+    windowRefusal(&window, L"cannot read the action " + quoted(t));
 }
 
 std::optional<std::pair<long, long>> parseNumberPair(std::wstring_view text)
@@ -645,15 +646,18 @@ bool windowDirective(std::wstring_view name, std::wstring_view args)
         action.erase(0, 1);
     CWnd* w = findWindowByTitle(title);
     if (!w) {
-        if (ui)
-            ui->print(L"\nNo window " + quoted(title) + L" is open.");
+        if (ui) {
+            const std::wstring said = L"No window " + quoted(title) + L" is open.";
+            ui->print(L"\n" + said);
+            ui->refuseLine(L"the host", said);
+        }
         return true;
     }
     HWND h = w->m_hWnd;
     if (ui)
         ui->dialogEvent(transcriptTitle(w), L"answer: " + action);
     if (!w->IsWindowVisible()) {
-        windowEvent(w, L"is hidden: the action is not taken", true);
+        windowRefusal(w, L"is hidden: the action is not taken");
         return true;
     }
     {

@@ -133,6 +133,13 @@ void windowEvent(CWnd* w, std::wstring_view text, bool force)
     ui->dialogEvent(transcriptTitle(w), text);
 }
 
+void windowRefusal(CWnd* w, std::wstring_view text)
+{
+    windowEvent(w, text, true);
+    if (UserInterface* ui = windowUi(); ui && w)
+        ui->refuseLine(L"the window \"" + transcriptTitle(w) + L"\"", text);
+}
+
 std::wstring controlName(CWnd* control)
 {
     WindowData* d = control ? control->windowData() : nullptr;

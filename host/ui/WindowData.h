@@ -137,6 +137,10 @@ std::wstring transcriptTitle(CWnd* w);
 bool isLive(CWnd* w);
 // Writes an event of w's window (when it is live, or always with force).
 void windowEvent(CWnd* w, std::wstring_view text, bool force = false);
+// The user's action on w's window, asked for by the line of the input read
+// last, is not taken: written as an event, and the line refused
+// (UserInterface::refuseLine).
+void windowRefusal(CWnd* w, std::wstring_view text);
 // "#220 edit "최저 표고"": how the transcript names a control.
 std::wstring controlName(CWnd* control);
 // How the transcript names a child window (a page, a child dialog, a

@@ -236,3 +236,18 @@ TEST_F(EndToEnd, TheSuitesPlugInsChangeNothingAndADrawingGoneBackToKeepsItsPoint
     EXPECT_NE(saved.find("TOPO_DICTIONARY"), std::string::npos);
     EXPECT_NE(saved.find("TRIANGLES"), std::string::npos);
 }
+
+// The host the launcher starts reads its commands from its input as a script
+// does: a line it cannot take does not stop it, and its error output names
+// the first such line (the launcher ends without waiting for its status).
+TEST_F(EndToEnd, AScriptThatWentAstrayIsNamedOnTheErrorOutput)
+{
+    installWithStandIns();
+    std::ofstream(home / "astray.txt") << "StandInTUVLSiteWork\nFROB\nStandInTUVLDtm\n";
+    Outcome launched = run(bin + "/TUVEL2020XD", {}, home / "astray.txt");
+    EXPECT_EQ(launched.code, 0);
+    EXPECT_LT(at(launched.output, "Unknown command \"FROB\"."),
+              at(launched.output, "TUVLDtm stand-in answers"));
+    at(launched.output, "cadhost: the input went astray at line 2, \"FROB\": the command prompt "
+                        "refused it (Unknown command \"FROB\".); the session went on past it.");
+}

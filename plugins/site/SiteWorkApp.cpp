@@ -2,13 +2,14 @@
 // application object, the host messages it answers, and its command table.
 //
 // The module owns the one survey database of the running host (CSiteWork,
-// published through GetQVMain by its constructor). The database is bound to
-// one document: the current one when the module starts, later the one a
-// point file is imported into; only that document's stored survey data is
-// written when it is saved. The database's lists follow the current
-// drawing: a drawing loaded has them rebuilt when they are not its own, and
-// so has a drawing that becomes current again (another one closed, OPEN of
-// one that is open), which the database is then bound to.
+// published through GetQVMain by its constructor). The database's lists
+// follow the drawing the user works on: a drawing loaded (named on the
+// command line, opened, made new) has them rebuilt when they are not its
+// own, and so has a drawing that becomes current again (another one closed,
+// OPEN of one that is open). The database is bound to the drawing its lists
+// describe, however it became current, and that drawing's stored survey
+// data is written when it is saved: a save that skipped a drawing opened
+// after the module started would store the points it was opened with.
 //
 // Every handler and every command keeps its failures to itself: the host
 // sees results, never exceptions. The commands are declared once, in the
@@ -76,6 +77,15 @@ void rebuildLists(CSiteWork& site)
     zcutPrintf(sitemsg::kCollectedCount, segments);
 }
 
+// The lists now describe the drawing of db: the survey database is bound to
+// it, so that its saves store them.
+void listsOf(CSiteWork& site, ZcDbDatabase* db)
+{
+    gListsDrawing = db;
+    if (ZcApDocument* doc = zcDocManagerPtr()->document(db); doc != nullptr)
+        site.SetPDoc(doc);
+}
+
 // The drawing's lists, when the ones held are not this drawing's: a
 // drawing with other points (also the same number of them) must not keep
 // handles that name nothing, or something else, in it.
@@ -86,7 +96,7 @@ void syncListsWithDrawing(CSiteWork& site)
         return;
     if (!listsMatchDrawing(site, db))
         rebuildLists(site);
-    gListsDrawing = db;
+    listsOf(site, db);
 }
 
 // A drawing that becomes current again while the lists were built from
@@ -112,8 +122,7 @@ public:
         try {
             const DocWriteLock lock(doc);
             rebuildLists(*site);
-            gListsDrawing = db;
-            site->SetPDoc(doc);
+            listsOf(*site, db);
         } catch (...) {
             qv::report::caught(L"TUVLSiteWork::documentBecameCurrent");
             // Lists that could not be rebuilt are no drawing's: the next
@@ -249,13 +258,20 @@ public:
         try {
             // The document being saved, not whichever is current.
             auto* doc = pkt != nullptr ? static_cast<ZcApDocument*>(pkt) : currentDocument();
-            if (doc == nullptr || doc != siteMainSlot()->GetPDoc())
+            if (doc == nullptr)
                 return ZcRx::kRetOK;
+            // Lists that are not the drawing's (the rebuild failed when it
+            // became current, or its points were erased or copied by the
+            // host's own commands) leave its store as it is, and the user
+            // is told. Lists that are its own (GetTopo after such a failed
+            // rebuild) bind it.
             ZcDbDatabase* db = doc->database();
             if (!listsMatchDrawing(*siteMainSlot(), db)) {
                 zcutPrintf(sitemsg::kStoreNotWritten, doc->docTitle());
                 return ZcRx::kRetOK;
             }
+            if (doc != siteMainSlot()->GetPDoc())
+                listsOf(*siteMainSlot(), db);
             // A store that could not be written stops the save, which would
             // otherwise write the drawing without the survey lists; no
             // points to store (RTNONE) is no failure. Why is said first.

@@ -54,19 +54,26 @@ bool sameHandle(const wchar_t* a, const wchar_t* b)
     return std::wcsncmp(a, b, 16) == 0;
 }
 
-// Picks one entity with zcedEntSel; false when nothing was picked.
-bool pickEntity(const wchar_t* prompt, ads_name ent)
+// Picks a line, passing over everything else drawn there: the model's and
+// the band map's faces lie on the segments they were made from. 0 with the
+// line (the topmost of the equally near); RTREJ when only other entities
+// lie there; otherwise the pick ended (nothing there, Enter, cancel).
+int pickLine(const wchar_t* prompt, ads_name ent)
 {
-    ads_point at;
-    return zcedEntSel(prompt, ent, at) == RTNORM;
+    std::vector<ZcDbObjectId> picked;
+    const int rc = SiteUtil::selectEntity(prompt, SiteUtil::PickKind::Line, picked);
+    if (rc != 0)
+        return rc;
+    return zcdbGetZdsName(ent, picked.front()) == Zcad::eOk ? 0 : RTERROR;
 }
 
 bool optionS(CSiteWork& site)
 {
     bool changed = false;
     ads_name ent;
-    while (pickEntity(dtmmsg::kAskSegment, ent)) {
-        if (!SiteUtil::IsEntity(ent, L"LINE"))
+    for (int rc; (rc = pickLine(dtmmsg::kAskSegment, ent)) == 0 || rc == RTREJ;) {
+        // Anything but a line is passed over silently.
+        if (rc == RTREJ)
             continue;
         ConnectData rec;
         if (site.getSegmentData(ent, rec) != 0) {
@@ -118,8 +125,8 @@ bool optionC(CSiteWork& site)
 {
     bool changed = false;
     ads_name ent;
-    while (pickEntity(dtmmsg::kAskSegment, ent)) {
-        if (!SiteUtil::IsEntity(ent, L"LINE") || SiteUtil::getEntSource(ent) != srcSegment) {
+    for (int rc; (rc = pickLine(dtmmsg::kAskSegment, ent)) == 0 || rc == RTREJ;) {
+        if (rc == RTREJ || SiteUtil::getEntSource(ent) != srcSegment) {
             zcutPrintf(dtmmsg::kNotSegment);
             continue;
         }
@@ -211,10 +218,10 @@ bool optionP(CSiteWork& site, CDtm& model)
 bool optionD(CSiteWork& site)
 {
     bool changed = false;
-    ZcDbObjectId id;
-    while (SiteUtil::selectEntity(dtmmsg::kAskBrkline, id) == 0) {
+    ads_name ent;
+    for (int rc; (rc = pickLine(dtmmsg::kAskBrkline, ent)) == 0 || rc == RTREJ;) {
         wchar_t handle[17] = {};
-        if (SiteUtil::objIdToHandleStr(id, handle) != 0)
+        if (rc == RTREJ || SiteUtil::enameToHandleStr(ent, handle) != 0)
             continue;
         for (auto it = site.breakList.begin(); it != site.breakList.end(); ++it) {
             if (!sameHandle(it->lineHandle, handle))

@@ -34,22 +34,24 @@ constexpr const wchar_t* kExtLayer = L"ExtPts";
 constexpr const wchar_t* kExtCode = L"ExtPts";
 constexpr const wchar_t* kExtNumberPrefix = L"QVEX";
 
-// Asks for a contour until a polyline is picked; its layer. False when the
-// user cancels or answers nothing.
+// Asks for a contour until a polyline is picked; its layer. The pick passes
+// over everything else (a contour's label, a point on it); where only such
+// entities lie, it says so and asks again. False when the user cancels or
+// answers nothing.
 bool pickContourLayer(const wchar_t* prompt, std::wstring& layer)
 {
     for (;;) {
-        ZcDbObjectId id;
-        const int rc = SiteUtil::selectEntity(prompt, id);
+        std::vector<ZcDbObjectId> picked;
+        const int rc = SiteUtil::selectEntity(prompt, SiteUtil::PickKind::Polyline, picked);
         if (rc == RTCAN || rc == RTNONE)
             return false;
-        if (rc != 0)
-            continue;
-        if (!SiteUtil::IsEntity(id, L"LWPOLYLINE") && !SiteUtil::IsEntity(id, L"POLYLINE")) {
+        if (rc == RTREJ) {
             zcutPrintf(dtmmsg::kNotPolyline);
             continue;
         }
-        wchar_t* name = SiteUtil::getEntLayer(id);
+        if (rc != 0)
+            continue;
+        wchar_t* name = SiteUtil::getEntLayer(picked.front());
         layer = name ? name : L"";
         zcutDelBuffer(name);
         return true;

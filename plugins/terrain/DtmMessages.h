@@ -52,6 +52,17 @@ inline constexpr const wchar_t* kModelNotStored =
 // triangles are not stored with it.
 inline constexpr const wchar_t* kTrianglesNotStored =
     L"\n삼각망이 지워진 측점을 사용하므로 삼각형을 저장하지 않았습니다. 삼각망을 다시 작성하세요.";
+// Our own wording: a save found the drawing's stored triangulation built on
+// other break lines than the drawing now has (Brkline or ImportTopo changed
+// them without a new triangulation), so its triangles are not stored with
+// it.
+inline constexpr const wchar_t* kTrianglesNotStoredBrklines =
+    L"\n삼각망 작성 후 브레이크라인이 바뀌었으므로 삼각형을 저장하지 않았습니다. 삼각망을 다시 "
+    L"작성하세요.";
+// Our own wording: a save met a terrain record (%s: its key) that could not
+// be read, and so cannot be set against the survey list saved beside it.
+inline constexpr const wchar_t* kRecordNotFitted =
+    L"\n읽을 수 없는 지형 자료 %s는 측점 목록에 맞출 수 없어 저장하지 않았습니다.";
 // Our own wording: the terrain records could not be written (%d: the
 // store's code), so the save stops.
 inline constexpr const wchar_t* kRecordsNotStored =
@@ -64,6 +75,10 @@ inline constexpr const wchar_t* kAskSecondPoint = L"\n종점: ";
 inline constexpr const wchar_t* kTrianglesDeleted = L"\n삼각형 %d 개를 삭제했습니다.";
 inline constexpr const wchar_t* kAskBoundary = L"\n경계선 선택: ";
 inline constexpr const wchar_t* kBoundaryNotClosed = L"\n닫힌 경계선을 선택하세요.";
+// Our own wording: a boundary pick where the sides of two boundaries run
+// (parcels sharing a side), refused and asked again.
+inline constexpr const wchar_t* kBoundariesMeet =
+    L"\n두 경계선이 만나는 곳입니다. 한 경계선만 지나는 곳을 지정하세요.";
 inline constexpr const wchar_t* kAskBoundarySide = L"\n경계 옵션 [내부(I)/외부(O)]: ";
 
 // ---- Break lines -------------------------------------------------------------------

@@ -5,11 +5,13 @@
 // the places are first compared through the handles alone (the model's
 // points, or what the records named, against the store), so that a
 // drawing whose list kept its order is saved with its records untouched
-// and without a copy of millions of their groups in memory.
+// and without a copy of millions of their groups in memory. They are read
+// and written in the terrain library's one layout (DtmPlaceRecords.h).
 #include "RecordPlaces.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -20,8 +22,9 @@
 #include "CDtm.h"
 #include "CRecordStore.h"
 #include "CSiteWork.h"
-#include "DtmRecordKeys.h"
 #include "DtmMessages.h"
+#include "DtmPlaceRecords.h"
+#include "DtmRecordKeys.h"
 #include "WorkingDb.h"
 #include "ZcEd.h"
 
@@ -39,11 +42,23 @@ using dtmkeys::kTriangles;
 using Handles = std::vector<std::uint64_t>;
 using SharedHandles = std::shared_ptr<const Handles>;
 
-// What each drawing's records name, when they were not written from the
-// model: the drawings are told apart by their databases while they are open.
-std::unordered_map<const ZcDbDatabase*, SharedHandles>& recordBases()
+// Break lines by the handles of their two points, the lower first, sorted.
+using BreakLines = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+using SharedBreakLines = std::shared_ptr<const BreakLines>;
+
+// What a drawing's records stand on: the handles of the points they name,
+// when they were not written from the model, and the break lines the
+// drawing had when its triangulation was built or read (null: not known).
+struct Basis {
+    SharedHandles handles;
+    SharedBreakLines brklines;
+    bool operator==(const Basis&) const = default;
+};
+
+// The drawings are told apart by their databases while they are open.
+std::unordered_map<const ZcDbDatabase*, Basis>& recordBases()
 {
-    static std::unordered_map<const ZcDbDatabase*, SharedHandles> bases;
+    static std::unordered_map<const ZcDbDatabase*, Basis> bases;
     return bases;
 }
 
@@ -65,79 +80,83 @@ SharedHandles storedHandles(ZcDbDatabase* db)
     return out;
 }
 
-// The records as read: each point named by its place from 0.
-struct Triangle {
-    int id;
-    int corner[3];
-};
-struct Edge {
-    int end[2];
-    int boundary;
-    int use;
-};
-struct PointPair {
-    int at[2];
-    std::wstring handle[2]; // empty when the record names the pair by place only
-};
-
-[[nodiscard]] bool readCount(CRecordReader& in, int& count, long long groupsEach)
+void normalise(BreakLines& lines)
 {
-    return in.integer(90, count) && count >= 0 && in.remaining() >= groupsEach * count;
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
 }
 
-[[nodiscard]] bool parseTriangles(const resbuf* chain, std::vector<Triangle>& out)
+// The break lines of db: the segments of the survey database's break list
+// (the lists are the drawing's while it is saved or loaded) and the point
+// break lines of its PTBRKLINE record, those named by place found through
+// stored. Null when the survey database is not there.
+SharedBreakLines drawingBreakLines(ZcDbDatabase* db, const Handles& stored)
 {
-    CRecordReader in(chain);
-    int count = 0;
-    if (!readCount(in, count, 4))
-        return false;
-    out.resize(static_cast<std::size_t>(count));
-    for (Triangle& t : out) {
-        if (!in.integer(90, t.id))
-            return false;
-        for (int& c : t.corner) {
-            if (!in.integer(90, c))
-                return false;
-            --c;
+    const CSiteWork* site = GetQVMain();
+    if (site == nullptr)
+        return nullptr;
+    auto out = std::make_shared<BreakLines>();
+    auto add = [&](std::uint64_t a, std::uint64_t b) {
+        if (a != 0 && b != 0)
+            out->emplace_back(std::min(a, b), std::max(a, b));
+    };
+    for (const ConnectData& rec : site->breakList)
+        add(handleValue(rec.pt1Handle), handleValue(rec.pt2Handle));
+    std::vector<dtmrecords::PointPair> pairs;
+    // A record that cannot be read holds no break line (the reader said so).
+    if (dtmrecords::readPointPairs(db, pairs) == dtmrecords::Read::Whole)
+        for (const dtmrecords::PointPair& p : pairs) {
+            std::uint64_t h[2] = {};
+            for (int k = 0; k < 2; ++k)
+                h[k] = !p.handle[k].empty() ? handleValue(p.handle[k].c_str())
+                       : p.at[k] >= 0 && static_cast<std::size_t>(p.at[k]) < stored.size()
+                           ? stored[static_cast<std::size_t>(p.at[k])]
+                           : 0;
+            add(h[0], h[1]);
         }
-    }
-    return true;
+    normalise(*out);
+    return out;
 }
 
-[[nodiscard]] bool parseEdges(const resbuf* chain, std::vector<Edge>& out)
+// Whether model's triangulation was built on the segment break lines the
+// survey database now lists, as the model takes them (a segment of a point
+// left out of the model is none of its). byIndex: the model's points'
+// handles. GetTopo or ImportTopo after Triangulate may have changed them.
+bool builtOnTheBreakList(const CDtm& model, const Handles& byIndex)
 {
-    CRecordReader in(chain);
-    int count = 0;
-    if (!readCount(in, count, 4))
-        return false;
-    out.resize(static_cast<std::size_t>(count));
-    for (Edge& e : out) {
-        if (!in.integer(90, e.end[0]) || !in.integer(90, e.end[1]) || !in.integer(70, e.boundary) ||
-            !in.integer(70, e.use))
-            return false;
-        --e.end[0];
-        --e.end[1];
+    const CSiteWork* site = GetQVMain();
+    if (site == nullptr || (site->breakList.empty() && model.nBrkSegs <= 0))
+        return true;
+    auto handleAt = [&](int at) {
+        return at >= 0 && static_cast<std::size_t>(at) < byIndex.size()
+                   ? byIndex[static_cast<std::size_t>(at)]
+                   : 0;
+    };
+    BreakLines built, listed;
+    for (int i = 0; model.brkSegs != nullptr && i < model.nBrkSegs; ++i) {
+        const std::uint64_t a = handleAt(model.brkSegs[2 * i]),
+                            b = handleAt(model.brkSegs[2 * i + 1]);
+        built.emplace_back(std::min(a, b), std::max(a, b));
     }
-    return true;
+    for (const ConnectData& rec : site->breakList) {
+        const int a = model.handleIndex.find(rec.pt1Handle);
+        const int b = model.handleIndex.find(rec.pt2Handle);
+        if (a < 0 || b < 0 || a == b || static_cast<std::size_t>(a) >= model.points.size() ||
+            static_cast<std::size_t>(b) >= model.points.size() ||
+            ((model.points[a].flags | model.points[b].flags) &
+             (attrNoTin | attrPurge | attrPurge2)) != 0)
+            continue;
+        listed.emplace_back(std::min(handleAt(a), handleAt(b)), std::max(handleAt(a), handleAt(b)));
+    }
+    normalise(built);
+    normalise(listed);
+    return built == listed;
 }
 
-[[nodiscard]] bool parsePairs(const resbuf* chain, std::vector<PointPair>& out)
-{
-    CRecordReader in(chain);
-    int count = 0;
-    if (!readCount(in, count, 2))
-        return false;
-    out.resize(static_cast<std::size_t>(count));
-    for (PointPair& p : out)
-        if (!in.integer(90, p.at[0]) || !in.integer(90, p.at[1]))
-            return false;
-    // The handles written behind the places, when they are there.
-    if (in.remaining() == 2LL * count)
-        for (PointPair& p : out)
-            if (!in.text(300, p.handle[0]) || !in.text(300, p.handle[1]))
-                return false;
-    return true;
-}
+using dtmrecords::Edge;
+using dtmrecords::PointPair;
+using dtmrecords::Read;
+using dtmrecords::Triangle;
 
 // Which of the model's points its records name: the corners of its
 // triangles (and so the ends of its edges) and the ends of its point break
@@ -197,13 +216,14 @@ Handles modelHandles(const CDtm& model, const Handles& stored, const std::vector
     return out;
 }
 
-void setBasis(ZcDbDatabase* db, SharedHandles handles)
+void setBasis(ZcDbDatabase* db, Basis basis)
 {
-    // The save's undo group takes the basis back with the records.
+    // The undo group of the save (or of the command) takes the basis back
+    // with the records.
     if (db == qv::db::workingDb())
         (void)db->recordMemory(&recordPlacesMemory());
-    if (handles)
-        recordBases()[db] = std::move(handles);
+    if (basis.handles || basis.brklines)
+        recordBases()[db] = std::move(basis);
     else
         recordBases().erase(db);
 }
@@ -212,26 +232,25 @@ void setBasis(ZcDbDatabase* db, SharedHandles handles)
 // read whole), and its items.
 struct ReadRecords {
     bool triangles = false, edges = false, pairs = false;
+    // A record there that could not be read (the library has said so).
+    bool brokenTriangulation = false, brokenPairs = false;
     std::vector<Triangle> tri;
     std::vector<Edge> edge;
     std::vector<PointPair> pair;
 };
 
-// Reads what db holds of the three records; a record that is broken is
-// left as it is (it is not read).
-ReadRecords readRecords(const CRecordStore& store)
+// Reads what db holds of the three records.
+ReadRecords readRecords(ZcDbDatabase* db)
 {
     ReadRecords r;
-    {
-        host::RbChain chain;
-        r.triangles = store.read(kTriangles, chain).ok() && parseTriangles(chain.get(), r.tri);
-    }
-    {
-        host::RbChain chain;
-        r.edges = store.read(kEdges, chain).ok() && parseEdges(chain.get(), r.edge);
-    }
-    host::RbChain chain;
-    r.pairs = store.read(kPtBrkline, chain).ok() && parsePairs(chain.get(), r.pair);
+    const Read tri = dtmrecords::readTriangles(db, r.tri);
+    const Read edges = dtmrecords::readEdges(db, r.edge);
+    const Read pairs = dtmrecords::readPointPairs(db, r.pair);
+    r.triangles = tri == Read::Whole;
+    r.edges = edges == Read::Whole;
+    r.pairs = pairs == Read::Whole;
+    r.brokenTriangulation = tri == Read::Broken || edges == Read::Broken;
+    r.brokenPairs = pairs == Read::Broken;
     return r;
 }
 
@@ -356,42 +375,49 @@ bool placePairs(ReadRecords& r, const Placing& placing)
     return changed;
 }
 
-int writeTriangulation(const CRecordStore& store, const ReadRecords& r)
+int writeTriangulation(ZcDbDatabase* db, const ReadRecords& r)
 {
-    host::RbChain tri;
-    tri.addInt32(90, static_cast<std::int32_t>(r.tri.size()));
-    for (const Triangle& t : r.tri) {
-        tri.addInt32(90, t.id);
-        for (int c : t.corner)
-            tri.addInt32(90, c + 1);
-    }
-    host::RbChain edges;
-    edges.addInt32(90, static_cast<std::int32_t>(r.edge.size()));
-    for (const Edge& e : r.edge)
-        edges.addInt32(90, e.end[0] + 1)
-            .addInt32(90, e.end[1] + 1)
-            .addInt16(70, e.boundary)
-            .addInt16(70, e.use);
     if (r.triangles)
-        if (const CRecordStore::Result w = store.write(kTriangles, tri); !w.ok())
-            return w.status;
+        if (const int rc = dtmrecords::writeTriangles(db, r.tri); rc != 0)
+            return rc;
     if (r.edges)
-        if (const CRecordStore::Result w = store.write(kEdges, edges); !w.ok())
-            return w.status;
+        if (const int rc = dtmrecords::writeEdges(db, r.edge); rc != 0)
+            return rc;
     return 0;
 }
 
-int writePairs(const CRecordStore& store, const ReadRecords& r, const Handles& stored)
+// The pairs, each named by its places and by the handles the store gives them.
+int writePairs(ZcDbDatabase* db, ReadRecords& r, const Handles& stored)
 {
-    host::RbChain chain;
-    chain.addInt32(90, static_cast<std::int32_t>(r.pair.size()));
-    for (const PointPair& p : r.pair)
-        chain.addInt32(90, p.at[0]).addInt32(90, p.at[1]);
-    for (const PointPair& p : r.pair)
-        for (int at : p.at)
-            chain.addString(300, ZcDbHandle(stored[static_cast<std::size_t>(at)]).text().c_str());
-    const CRecordStore::Result w = store.write(kPtBrkline, chain);
-    return w.ok() ? 0 : static_cast<int>(w.status);
+    for (PointPair& p : r.pair)
+        for (int k = 0; k < 2; ++k)
+            p.handle[k] = ZcDbHandle(stored[static_cast<std::size_t>(p.at[k])]).text();
+    return dtmrecords::writePointPairs(db, r.pair);
+}
+
+// Takes the records of keys out of db; 0 or the store's status.
+int removeRecords(const CRecordStore& store, std::initializer_list<const wchar_t*> keys)
+{
+    for (const wchar_t* key : keys)
+        if (const CRecordStore::Result gone = store.remove(key); !gone.ok())
+            return gone.status;
+    return 0;
+}
+
+// The drawing's break lines are not those its stored triangulation was
+// built on: the model it describes is not the drawing's, and it goes, said
+// when there was one. 0 or the store's status.
+int leaveOutTriangulation(const CRecordStore& store)
+{
+    host::RbChain probe;
+    const bool stored = store.read(kTriangles, probe).ok() || store.read(kEdges, probe).ok();
+    probe.reset();
+    if (!stored)
+        return 0;
+    if (const int rc = removeRecords(store, {kTriangles, kEdges}); rc != 0)
+        return rc;
+    zcutPrintf(dtmmsg::kTrianglesNotStoredBrklines);
+    return 0;
 }
 
 } // namespace
@@ -406,8 +432,13 @@ void noteRecordPlaces(ZcDbDatabase* db)
         recordBases().erase(db);
         return;
     }
-    if (SharedHandles stored = storedHandles(db))
-        recordBases()[db] = std::move(stored);
+    SharedHandles stored = storedHandles(db);
+    // The survey database's lists are the drawing's only while it is the
+    // working one (a module loaded beside several drawings hears of each).
+    SharedBreakLines brklines =
+        db == qv::db::workingDb() ? drawingBreakLines(db, stored ? *stored : Handles()) : nullptr;
+    if (stored || brklines)
+        recordBases()[db] = Basis{std::move(stored), std::move(brklines)};
     else
         recordBases().erase(db);
 }
@@ -425,10 +456,13 @@ int fitRecordsToStore(const CDtm& model, ZcDbDatabase* db, bool fromModel)
     const Handles none;
     const Handles& to = stored ? *stored : none;
     const CRecordStore store(db, kDtmDict);
+    // The break lines the records stand on from this save on.
+    SharedBreakLines brklines = drawingBreakLines(db, to);
 
     // Where the places the records name were taken from, and the records
     // themselves once a place is known to move.
     Handles fromPoints;
+    SharedHandles basisHandles;
     const Handles* source = nullptr;
     ReadRecords r;
     auto samePlace = [&](std::size_t at) {
@@ -438,47 +472,75 @@ int fitRecordsToStore(const CDtm& model, ZcDbDatabase* db, bool fromModel)
         const std::vector<char> named = namedByModel(model);
         fromPoints = modelHandles(model, to, named);
         source = &fromPoints;
+        // A model built before GetTopo or ImportTopo changed the break
+        // lines is not the one the drawing gives.
+        const bool stale = !builtOnTheBreakList(model, fromPoints);
+        if (stale)
+            if (const int rc = leaveOutTriangulation(store); rc != 0)
+                return rc;
         bool moved = false;
         for (std::size_t k = 0; k < named.size() && !moved; ++k)
             moved = named[k] && !samePlace(k);
         if (!moved) {
-            setBasis(db, std::move(stored));
+            setBasis(db, Basis{std::move(stored), std::move(brklines)});
             return 0;
         }
         r = recordsOf(model);
+        if (stale)
+            r.triangles = r.edges = false;
     } else {
         const auto it = recordBases().find(db);
         if (it == recordBases().end())
             return 0; // records of an unknown basis stay as they are
-        source = it->second.get();
+        basisHandles = it->second.handles;
+        // Break lines changed since (Brkline, GetTopo or ImportTopo without
+        // a new Triangulate): the stored model is not the one the drawing
+        // gives.
+        if (it->second.brklines && brklines && *it->second.brklines != *brklines)
+            if (const int rc = leaveOutTriangulation(store); rc != 0)
+                return rc;
+        if (!basisHandles) {
+            setBasis(db, Basis{nullptr, std::move(brklines)});
+            return 0; // records of an unknown basis stay as they are
+        }
+        source = basisHandles.get();
         bool moved = false;
         for (std::size_t k = 0; k < source->size() && !moved; ++k)
             moved = !samePlace(k);
         if (!moved) {
-            setBasis(db, std::move(stored));
+            setBasis(db, Basis{std::move(stored), std::move(brklines)});
             return 0;
         }
-        r = readRecords(store);
+        r = readRecords(db);
     }
     const Placing placing(*source, to);
 
-    if (r.triangles || r.edges) {
+    if (r.brokenTriangulation) {
+        // A record that could not be read cannot be set against the store.
+        if (const int rc = removeRecords(store, {kTriangles, kEdges}); rc != 0)
+            return rc;
+        zcutPrintf(dtmmsg::kRecordNotFitted, kTriangles);
+    } else if (r.triangles || r.edges) {
         bool moved = false;
         if (!placeTriangulation(r, placing, moved)) {
             // The drawing no longer holds every point of its triangulation.
-            for (const wchar_t* key : {kTriangles, kEdges})
-                if (const CRecordStore::Result gone = store.remove(key); !gone.ok())
-                    return gone.status;
+            if (const int rc = removeRecords(store, {kTriangles, kEdges}); rc != 0)
+                return rc;
             zcutPrintf(dtmmsg::kTrianglesNotStored);
         } else if (moved) {
-            if (const int rc = writeTriangulation(store, r); rc != 0)
+            if (const int rc = writeTriangulation(db, r); rc != 0)
                 return rc;
         }
     }
-    if (r.pairs && placePairs(r, placing))
-        if (const int rc = writePairs(store, r, to); rc != 0)
+    if (r.brokenPairs) {
+        if (const int rc = removeRecords(store, {kPtBrkline}); rc != 0)
             return rc;
-    setBasis(db, std::move(stored));
+        zcutPrintf(dtmmsg::kRecordNotFitted, kPtBrkline);
+    } else if (r.pairs && placePairs(r, placing)) {
+        if (const int rc = writePairs(db, r, to); rc != 0)
+            return rc;
+    }
+    setBasis(db, Basis{std::move(stored), std::move(brklines)});
     return 0;
 }
 
@@ -486,7 +548,7 @@ namespace {
 
 struct PlacesState {
     const ZcDbDatabase* db;
-    SharedHandles handles; // null: no basis
+    Basis basis; // empty: no basis
 };
 
 } // namespace
@@ -498,14 +560,14 @@ std::shared_ptr<void> RecordPlacesMemory::capture()
     const ZcDbDatabase* db = qv::db::workingDb();
     const auto it = recordBases().find(db);
     return std::make_shared<PlacesState>(
-        PlacesState{db, it != recordBases().end() ? it->second : nullptr});
+        PlacesState{db, it != recordBases().end() ? it->second : Basis{}});
 }
 
 bool RecordPlacesMemory::matches(const void* state)
 {
     const auto* s = static_cast<const PlacesState*>(state);
     const auto it = recordBases().find(s->db);
-    return (it != recordBases().end() ? it->second : nullptr) == s->handles;
+    return (it != recordBases().end() ? it->second : Basis{}) == s->basis;
 }
 
 void RecordPlacesMemory::exchange(void* state) noexcept
@@ -513,17 +575,17 @@ void RecordPlacesMemory::exchange(void* state) noexcept
     auto* s = static_cast<PlacesState*>(state);
     auto& bases = recordBases();
     const auto it = bases.find(s->db);
-    SharedHandles live = it != bases.end() ? std::move(it->second) : nullptr;
+    Basis live = it != bases.end() ? std::move(it->second) : Basis{};
     if (it != bases.end())
         bases.erase(it);
     try {
-        if (s->handles)
-            bases.emplace(s->db, std::move(s->handles));
+        if (s->basis.handles || s->basis.brklines)
+            bases.emplace(s->db, std::move(s->basis));
     } catch (...) {
         // Memory for one map entry ran out: the drawing's basis is unknown,
         // and its records are then saved as they are.
     }
-    s->handles = std::move(live);
+    s->basis = std::move(live);
 }
 
 RecordPlacesMemory& recordPlacesMemory()

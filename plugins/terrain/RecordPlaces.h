@@ -13,11 +13,16 @@
 // handle to that point's place in the store. A triangulation that names a
 // point the store no longer holds is not stored (the drawing lost points it
 // was built from; the next Triangulate builds it again); a point break line
-// of such a point is left out.
+// of such a point is left out. Nor is a triangulation stored that was built
+// on other break lines than the drawing now has (Brkline, GetTopo or
+// ImportTopo changed them since, without a new Triangulate), nor a record
+// that cannot be read (the terrain library says which), which cannot be set
+// against the store.
 //
 // What the records of a drawing named when they were not written from the
-// model (the drawing opened with them, or saved since) is kept per drawing,
-// and goes back and forth with U and REDO like the records themselves.
+// model (the drawing opened with them, or saved since), and the break lines
+// its triangulation was built on, is kept per drawing, and goes back and
+// forth with U and REDO like the records themselves.
 #ifndef PLUGINS_TERRAIN_RECORDPLACES_H
 #define PLUGINS_TERRAIN_RECORDPLACES_H
 
@@ -30,7 +35,9 @@ class CDtm;
 namespace dtmplugin {
 
 // The drawing of db was loaded: when it holds terrain records, the points
-// they name are those of its stored survey list.
+// they name are those of its stored survey list, and its break lines (the
+// survey database's break list, its point break lines) those its
+// triangulation was built on.
 void noteRecordPlaces(ZcDbDatabase* db);
 
 // The drawing of db was closed.

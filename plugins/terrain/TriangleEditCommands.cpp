@@ -128,20 +128,16 @@ void cmdDelTriB(CDtm* model)
     CurveCloser boundary;
     while (boundary.curve == nullptr) {
         ZcDbObjectId id;
-        const int picked = SiteUtil::selectEntity(dtmmsg::kAskBoundary, id);
+        const int picked =
+            dtmplugin::pickBoundary(dtmmsg::kAskBoundary, dtmmsg::kBoundaryNotClosed, id);
         if (picked == RTCAN)
             return;
         if (picked != 0)
             continue;
         ZcDbCurve* curve = nullptr;
-        // Anything but a curve is refused silently and the prompt repeats.
+        // A boundary that cannot be read is refused silently and the prompt repeats.
         if (zcdbOpenObject(curve, id, ZcDb::kForRead) != Zcad::eOk)
             continue;
-        if (!dtmplugin::enclosesArea(*curve)) {
-            curve->close();
-            zcutPrintf(dtmmsg::kBoundaryNotClosed);
-            continue;
-        }
         boundary.curve = curve;
     }
     zcedInitGet(1, L"I O");

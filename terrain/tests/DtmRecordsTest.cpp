@@ -7,6 +7,7 @@
 
 #include "COpenObject.h"
 #include "CRecordStore.h"
+#include "DtmPlaceRecords.h"
 #include "HostRbChain.h"
 #include "TerrainTestSupport.h"
 #include "ZcMem.h"
@@ -386,4 +387,88 @@ TEST_F(RecordsTest, AMissingRecordLeavesTheModelExactlyAsItWas)
         EXPECT_EQ(copy.ptBrklines[1], 3) << r.name;
         EXPECT_EQ(copy.getElevTE(9, 9, 0), elevation) << r.name;
     }
+}
+
+// The records that name points by place read and written as plain values
+// (the plug-in's save sets them against the stored survey list) are the
+// model's own: what the model writes reads back place for place, what is
+// written so the model reads, and a record the model refuses is refused
+// there too, said and not read in part.
+TEST_F(RecordsTest, PlaceRecordsAreTheModelsOwnLayout)
+{
+    build();
+    save();
+    std::vector<dtmrecords::Triangle> tri;
+    std::vector<dtmrecords::Edge> edges;
+    std::vector<dtmrecords::PointPair> pairs;
+    ASSERT_EQ(dtmrecords::readTriangles(db(), tri), dtmrecords::Read::Whole);
+    ASSERT_EQ(dtmrecords::readEdges(db(), edges), dtmrecords::Read::Whole);
+    ASSERT_EQ(dtmrecords::readPointPairs(db(), pairs), dtmrecords::Read::Whole);
+    ASSERT_EQ(tri.size(), std::size_t(model.nTri));
+    for (int i = 0; i < model.nTri; ++i) {
+        EXPECT_EQ(tri[i].id, model.triDeleted[i] ? -(i + 1) : i + 1);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(tri[i].corner[k], model.triangles[3 * i + k] - 1);
+    }
+    ASSERT_EQ(edges.size(), std::size_t(model.nEdges));
+    EXPECT_EQ(edges[0].end[1], model.edges[0][1] - 1);
+    ASSERT_EQ(pairs.size(), 1u);
+    EXPECT_EQ(pairs[0].at[1], 2);
+    EXPECT_EQ(pairs[0].handle[1], handles[2]);
+
+    // Written back unchanged, the records are the bytes the model wrote.
+    const std::vector<Group> modelTri = groups(db(), L"DTM_DICTIONARY", L"TRIANGLES");
+    const std::vector<Group> modelEdges = groups(db(), L"DTM_DICTIONARY", L"EDGES");
+    const std::vector<Group> modelPairs = groups(db(), L"DTM_DICTIONARY", L"PTBRKLINE");
+    ASSERT_EQ(dtmrecords::writeTriangles(db(), tri), 0);
+    ASSERT_EQ(dtmrecords::writeEdges(db(), edges), 0);
+    ASSERT_EQ(dtmrecords::writePointPairs(db(), pairs), 0);
+    EXPECT_EQ(groups(db(), L"DTM_DICTIONARY", L"TRIANGLES"), modelTri);
+    EXPECT_EQ(groups(db(), L"DTM_DICTIONARY", L"EDGES"), modelEdges);
+    EXPECT_EQ(groups(db(), L"DTM_DICTIONARY", L"PTBRKLINE"), modelPairs);
+    // A pair named by its places only is written without handles.
+    pairs[0].handle[0].clear();
+    pairs[0].handle[1].clear();
+    ASSERT_EQ(dtmrecords::writePointPairs(db(), pairs), 0);
+    EXPECT_EQ(groups(db(), L"DTM_DICTIONARY", L"PTBRKLINE"),
+              (std::vector<Group>{{90, 1}, {90, 0}, {90, 2}}));
+
+    struct Row {
+        const char* name;
+        const wchar_t* key;
+        std::vector<Group> values;
+    };
+    std::vector<Group> shortCode = modelEdges;
+    shortCode[3].first = 90; // a boundary flag under the number's code
+    std::vector<Group> wrongCode = modelTri;
+    wrongCode[2].first = 70;
+    const Row rows[] = {
+        {"triangle corner under another code", L"TRIANGLES", wrongCode},
+        {"edge flag under another code", L"EDGES", shortCode},
+        {"triangles cut short", L"TRIANGLES", {{90, 2}, {90, 1}, {90, 1}, {90, 2}, {90, 3}}},
+        {"pairs cut short", L"PTBRKLINE", {{90, 2}, {90, 0}, {90, 1}}},
+    };
+    for (const Row& r : rows) {
+        store(db(), L"DTM_DICTIONARY", L"TRIANGLES", modelTri);
+        store(db(), L"DTM_DICTIONARY", L"EDGES", modelEdges);
+        store(db(), L"DTM_DICTIONARY", L"PTBRKLINE", modelPairs);
+        store(db(), L"DTM_DICTIONARY", r.key, r.values);
+        ui.clearTranscript();
+        const std::wstring key = r.key;
+        const dtmrecords::Read read = key == L"TRIANGLES" ? dtmrecords::readTriangles(db(), tri)
+                                      : key == L"EDGES"   ? dtmrecords::readEdges(db(), edges)
+                                                          : dtmrecords::readPointPairs(db(), pairs);
+        EXPECT_EQ(read, dtmrecords::Read::Broken) << r.name;
+        EXPECT_TRUE(tri.empty() || key != L"TRIANGLES") << r.name;
+        EXPECT_TRUE(said(L"도면의 지형 자료 " + key)) << r.name;
+        CDtm copy;
+        copy.setPointList(site->pointHandles);
+        if (key == L"PTBRKLINE")
+            EXPECT_EQ(copy.readPtBrklineFromDict(db()), 0) << r.name;
+        else
+            EXPECT_EQ(copy.readDtmData(db()), RTERROR) << r.name;
+    }
+    ASSERT_EQ(model.removeDtmData(db()), 0);
+    EXPECT_EQ(dtmrecords::readTriangles(db(), tri), dtmrecords::Read::Absent);
+    EXPECT_EQ(dtmrecords::readPointPairs(nullptr, pairs), dtmrecords::Read::Absent);
 }

@@ -156,6 +156,26 @@ public:
     [[nodiscard]] static int selectEntity(const wchar_t* prompt, ZcDbObjectId& id,
                                           double* pickPoint = nullptr);
 
+    // What a command that asks for an entity can use; a pick passes over the
+    // rest as if it were not drawn.
+    enum class PickKind {
+        // A curve that encloses an area (enclosesArea) and is no cell, cell
+        // outline or annotation of a slope analysis (its output, drawn on and
+        // along the boundary it analysed).
+        Boundary,
+        Line,     // a LINE: a survey segment, a break line
+        Polyline, // a lightweight, 2D or 3D polyline
+    };
+    // selectEntity for one kind: 0 with picked holding the entities of the
+    // kind nearest to the pick, all that lie within a pixel of the nearest
+    // (the caller decides when there are several), the topmost in draw
+    // order first; RTREJ when only entities of other kinds lie there (the
+    // caller says what it wants and asks again); RTERROR when nothing does;
+    // RTCAN, RTNONE as selectEntity.
+    [[nodiscard]] static int selectEntity(const wchar_t* prompt, PickKind kind,
+                                          std::vector<ZcDbObjectId>& picked,
+                                          double* pickPoint = nullptr);
+
     // Prints a result-buffer chain on the command line, one group per line
     // as "(code . value)" (points as "(code x y z)"); nothing for null.
     static void printDxf(const resbuf* chain);
@@ -352,6 +372,12 @@ public:
     // no readable curve gives 0 (it counts as open).
     static int getPolylineFlag(const ZcDbObjectId& id);
     static int getPolylineFlag(const ZcDbCurve* curve);
+
+    // Whether a curve encloses an area, the one rule for a boundary: a
+    // closed curve, or one whose last point lies on its first (a polyline
+    // drawn back to its start without being closed, as a surveyor draws a
+    // parcel); never a line. False for null.
+    static bool enclosesArea(const ZcDbCurve* curve);
 
     // The turning of the curve closed by its chord: ccw true when its signed
     // plan area is positive (counter-clockwise). An outline that touches

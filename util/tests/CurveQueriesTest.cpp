@@ -358,6 +358,26 @@ TEST_F(CurveQueries, VerticesOfEveryCurveKind)
     EXPECT_EQ(read[0].z, 7.0);
 }
 
+TEST_F(CurveQueries, AnAreaIsEnclosedByAClosedCurveOrOneDrawnBackToItsStart)
+{
+    const auto opened = [&](const ZcDbObjectId& id) {
+        ZcDbCurve* curve = nullptr;
+        EXPECT_EQ(zcdbOpenObject(curve, id, ZcDb::kForRead), Zcad::eOk);
+        const bool encloses = SiteUtil::enclosesArea(curve);
+        if (curve)
+            curve->close();
+        return encloses;
+    };
+    const std::vector<TPolyVertex> back{{0, 0, 0, 0}, {10, 0, 0, 0}, {10, 5, 0, 0}, {0, 0, 0, 0}};
+    const std::vector<TPolyVertex> open{{0, 0, 0, 0}, {10, 0, 0, 0}, {10, 5, 0, 0}};
+    EXPECT_TRUE(opened(boundary)) << "closed";
+    EXPECT_TRUE(opened(addPolyline(back, false))) << "drawn back to its start";
+    EXPECT_FALSE(opened(addPolyline(open, false))) << "open";
+    EXPECT_FALSE(opened(addLine(3, 3, 0, 3, 3, 0))) << "a line, even of no length";
+    EXPECT_TRUE(opened(add(new ZcDbCircle(ZcGePoint3d(0, 0, 0), ZcGeVector3d::kZAxis, 3.0))));
+    EXPECT_FALSE(SiteUtil::enclosesArea(nullptr));
+}
+
 TEST_F(CurveQueries, TurningAndDirection)
 {
     std::vector<TPolyVertex> clockwise = cappedSquare();

@@ -195,6 +195,66 @@ TEST_F(HostCalls, SelectEntityAnswers)
     EXPECT_EQ(SiteUtil::selectEntity(L"\n객체 선택: ", id), RTCAN) << "end of the input cancels";
 }
 
+TEST_F(HostCalls, SelectEntityOfAKindPassesOverTheRest)
+{
+    // A parcel drawn back to its start (not closed), and what the suite
+    // draws on its sides later: a slope cell and its number on the south
+    // side, a closed contour along the north side, a survey segment on the
+    // east side under a face.
+    const auto polyline = [](std::vector<ZcGePoint3d> pts, int closed, CadSrc src) {
+        ZcDbObjectId id;
+        EXPECT_EQ(SiteUtil::createPolyline(int(pts.size()), pts.data(), closed, L"L", src, nullptr,
+                                           nullptr, &id),
+                  0);
+        return id;
+    };
+    const ZcDbObjectId parcel =
+        polyline({{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}, {0, 0, 0}}, 0, srcNone);
+    const ZcDbObjectId cell =
+        polyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, 1, srcSlopeCell);
+    const double at[3] = {5, 0, 0};
+    ASSERT_EQ(SiteUtil::createGenText(at, L"1", 1.0, 0, 1, 2, L"L", nullptr, 256, srcSlopeAnnot),
+              0);
+    const ZcDbObjectId contour =
+        polyline({{0, 10, 0}, {20, 10, 0}, {20, 14, 0}, {0, 14, 0}}, 1, srcDtmContour);
+    const ZcDbObjectId segment = line(20, 0, 0, 20, 10, 0, srcSegment);
+    const ZcGePoint3d face[3] = {{20, 0, 0}, {20, 10, 0}, {25, 5, 0}};
+    ASSERT_EQ(SiteUtil::createFace(3, face, 1, L"L", srcDtmTin), 0);
+
+    using Kind = SiteUtil::PickKind;
+    struct Row {
+        const char* name;
+        Kind kind;
+        const wchar_t* answer;
+        int result;
+        std::vector<ZcDbObjectId> picked;
+    };
+    const Row rows[] = {
+        {"typed to the centimetre on the cell line and the number",
+         Kind::Boundary,
+         L"5,0.004",
+         0,
+         {parcel}},
+        {"on the north side: the parcel and the closed contour",
+         Kind::Boundary,
+         L"5,10",
+         0,
+         {contour, parcel}},
+        {"on the east side, a segment there", Kind::Boundary, L"20,5", 0, {parcel}},
+        {"on the face's edge alone", Kind::Boundary, L"22.5,7.5", RTREJ, {}},
+        {"a segment under a face", Kind::Line, L"20,5", 0, {segment}},
+        {"polylines on the south side", Kind::Polyline, L"5,0", 0, {cell, parcel}},
+        {"nothing there", Kind::Line, L"50,50", RTERROR, {}},
+    };
+    for (const Row& row : rows) {
+        ui.addAnswer(row.answer);
+        std::vector<ZcDbObjectId> picked{segment};
+        EXPECT_EQ(SiteUtil::selectEntity(L"\n경계선 선택: ", row.kind, picked), row.result)
+            << row.name;
+        EXPECT_EQ(picked, row.picked) << row.name;
+    }
+}
+
 TEST_F(HostCalls, SectionCrossingsOfASelection)
 {
     const ZcDbObjectId contour = line(3, -2, 50, 3, 12, 50, srcDtmContour);

@@ -226,6 +226,14 @@ public:
     // True when the innermost list ran out while a command asked.
     bool tokensExhausted() const { return !mSources.empty() && mSources.back().exhausted; }
 
+    // A prompt refuses the answer it was given and asks again (or gives up):
+    // says so (message, as the command line shows it; nothing for a refusal
+    // that says nothing) and, when the answer was a line of the input, the
+    // line is refused (UserInterface::refuseLine).
+    void refuseAnswer(std::wstring_view message);
+    // The same for a refusal the command line has shown already (said).
+    void answerRefused(std::wstring_view said);
+
     void setInitGet(int flags, const wchar_t* keywords);
     InitGet takeInitGet();
     void setLastInput(std::wstring text) { mLastInput = std::move(text); }
@@ -262,6 +270,9 @@ public:
     void setDisplayPaused(bool on) { mDisplayPaused = on; }
     // Half the pick box in drawing units.
     double pickRadius() const;
+    // One pixel of the screen in drawing units: what a user cannot tell
+    // apart on it.
+    double pixelSize() const;
 
     // ---- Selection sets.
     // A new set holding ids; its name in result.
@@ -295,6 +306,8 @@ private:
     std::int64_t mNextSet = 1;
     std::map<std::wstring, SysValue> mAppVars;
     int mPromptsAtEnd = 0;
+    std::wstring mPrompt;         // of the last answer
+    bool mAnswerFromUser = false; // the last answer was a line of the input
 };
 
 // The editor of the running host, or null.

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "HostFunctionRef.h"
 #include "host/Editor.h"
 #include "host/Filter.h"
 #include "host_drawing/EntityShape.h"
@@ -22,8 +23,16 @@ struct SelectQuery {
 // filter (may be null), in model-space order. The geometric kinds skip
 // invisible entities and entities on layers that are off or frozen.
 std::vector<ZcDbObjectId> selectEntities(Editor& ed, const SelectQuery& q, const Filter* filter);
-// The entity nearest to p within the pick box that passes the filter (the
-// later in model-space order among equals); null id when none.
+// Which entities a pick considers; the others are passed over as if not drawn.
+using EntityTest = FunctionRef<bool(const ZcDbEntity&)>;
+
+// The entities nearest to p within the pick box that pass the filter and
+// the test (either may be null): the nearest and every one within a pixel
+// of it (equally near on the screen), the topmost in draw order first;
+// empty when none lies there.
+std::vector<ZcDbObjectId> pickEntities(Editor& ed, const ZcGePoint2d& p, const Filter* filter,
+                                       const EntityTest* accepts);
+// The first of pickEntities: the topmost of the nearest; null id when none.
 ZcDbObjectId pickEntity(Editor& ed, const ZcGePoint2d& p, const Filter* filter);
 // The interactive "Select objects:" prompt. Returns RTNORM with a non-empty
 // list, RTERROR when nothing was chosen, RTCAN when cancelled.

@@ -43,6 +43,12 @@ HOST_BASE_EXPORT const std::string& temporaryMachineName();
 // name for one file, so that opening the file finds what a cut save left.
 HOST_BASE_EXPORT std::string savedTextPath(const std::string& target);
 
+// Whether the file at path is a text a save of this host kept beside the
+// file it wrote into in place: a regular file that begins with mark (the
+// FileReplacement's keptMark). A file of that name without it is someone
+// else's.
+HOST_BASE_EXPORT bool isKeptText(const std::string& path, const std::string& mark);
+
 // The moments of a replacement, at which a test stops it.
 enum class ReplaceStep {
     Opened,     // the unnamed file is made; nothing written yet
@@ -83,7 +89,11 @@ HOST_BASE_EXPORT StepHook setStepHook(StepHook hook);
 //   copy removes the name, and a copy that fails or is killed leaves the
 //   whole new text under it (message() gives it on a failure), where
 //   opening the drawing finds it. A text that cannot be given that name is
-//   not copied in: the save fails and the file is as it was.
+//   not copied in: the save fails and the file is as it was. The kept text
+//   begins with keptMark (a comment of the file's format, which readers
+//   pass over), ahead of the new text that is copied in: by it a cut save's
+//   text is told from a file of that name someone else put there, which is
+//   left as it is (the save then fails, naming it, before the file changes).
 // Where the file system has no unnamed files, the new file has a hidden
 // name from the start, ".cadhost-save-<machine>-<pid>-<n>"; open() removes
 // those of this machine whose process is gone.
@@ -104,7 +114,8 @@ public:
     // What a save does to a file with other names (see above).
     enum class OtherNames { KeepTheOldFile, ShowTheNewText };
 
-    explicit FileReplacement(std::string path, OtherNames others = OtherNames::KeepTheOldFile);
+    explicit FileReplacement(std::string path, OtherNames others = OtherNames::KeepTheOldFile,
+                             std::string keptMark = {});
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
@@ -140,10 +151,12 @@ private:
     int linkHidden(std::string& name) const;
     bool copyInPlace();
     std::string keepNewText();
+    bool besideIsForeign(const std::string& beside);
     void removeStaleTemporaries(const std::string& folder) const;
 
     std::string mPath;
     OtherNames mOthers;
+    std::string mKeptMark;
     std::string mTarget;
     std::string mFolder;
     int mFd = -1;

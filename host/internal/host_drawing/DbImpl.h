@@ -356,6 +356,12 @@ bool visitXdata(std::string_view blob, const wchar_t* app,
 // that changes nothing.
 bool rewriteXdataHandles(std::string_view blob, FunctionRef<std::uint64_t(std::uint64_t)> f,
                          std::string& out);
+// The blob with its items that the drawing format ties to the entity's
+// geometry carried by m as the format says: a world position (1011) moved,
+// turned and scaled, a displacement (1012) turned and scaled, a direction
+// (1013) turned, a distance (1041) and a scale factor (1042) scaled. Into
+// out; false, out untouched, when the blob holds none of them.
+bool transformXdataItems(std::string_view blob, const ZcGeMatrix3d& m, std::string& out);
 // One item appended as a file gives it (the DXF reader's path: no resbuf,
 // no registration check). The code decides how the value is stored.
 void xdataPutString(std::string& blob, int code, std::string_view utf8);
@@ -809,6 +815,36 @@ public:
     static std::uint8_t& readers(ZcDbObject& o) { return o.mReaders; }
     static std::string& groups(ZcDbXrecord& x) { return x.mGroups; }
     static int& groupCount(ZcDbXrecord& x) { return x.mCount; }
+};
+
+// A change the host makes to an object of a drawing as a write open
+// makes one, recorded in the open undo group, without the checks of an
+// open: a copy changing what it made or the target's dictionaries, the
+// auditor mending, a dimension moving its picture, whatever layer the
+// object is on.
+class WriteScope {
+public:
+    explicit WriteScope(ZcDbObject& o) : mObj(o), mMode(o.openMode()), mDb(implOf(o.database()))
+    {
+        if (mDb && mMode != ZcDb::kForWrite) {
+            mDb->recordModified(&o);
+            mDb->touch(o.hostSlot());
+        }
+        UndoAccess::setOpenMode(o, ZcDb::kForWrite);
+    }
+    ~WriteScope()
+    {
+        UndoAccess::setOpenMode(mObj, mMode);
+        if (mDb && mMode != ZcDb::kForWrite)
+            mDb->writeEnded(mObj);
+    }
+    WriteScope(const WriteScope&) = delete;
+    WriteScope& operator=(const WriteScope&) = delete;
+
+private:
+    ZcDbObject& mObj;
+    int mMode;
+    DatabaseImpl* mDb;
 };
 
 } // namespace host

@@ -9,6 +9,7 @@
 #define HOST_DRAWING_DRAWINGFILES_H
 
 #include <string>
+#include <string_view>
 
 #include "HostDxf.h"
 #include "host_base/FileReplacement.h"
@@ -22,6 +23,15 @@ HOST_DRAWING_EXPORT bool drawingFileChangedOnDisk(const ZcDbDatabase& db, const 
 // The user chose to replace the changed file: the file as it now is
 // becomes the one db's next save replaces.
 HOST_DRAWING_EXPORT void acceptDrawingFileOnDisk(ZcDbDatabase& db);
+
+// The first lines of the new text of a drawing with other names, kept
+// beside it as "<name>.saved" while it is copied in (FileReplacement.h): a
+// comment, which readers of drawings pass over, so that the text a cut save
+// leaves there opens as the drawing it holds, and by which the host tells it
+// from a file of that name someone else put there. Drawings themselves do
+// not begin with it.
+inline constexpr std::string_view kKeptDrawingMark =
+    "999\ncadhost kept this drawing whole while it was copied into the drawing beside it\n";
 
 // writeDxfFile (HostDxf.h) with the stamp the file to be replaced must
 // still have when the new one takes its place (null: any), and the stamp of

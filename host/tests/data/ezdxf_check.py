@@ -11,13 +11,16 @@ have handles of their own); for "hatches" (and "hatches:BLOCK"), one line
 for each hatch and each entity that names a hatch among its reactors: where
 it is, whether the hatch is associative, and what each names, with "back"
 when that names it in turn; for "places", "NAME: numbers" lines of where
-each spline, ray, construction line, multiline, mesh and hatch of model
-space lies (points, directions, scales, pattern lines).
+each spline, ray, construction line, multiline, mesh, hatch (its vertices or
+its edges, and its pattern) and dimension (its points, angle and leader
+length, and its picture's first line) of model space lies, and the points
+and distances of every entity's extended data (1010 to 1042).
 """
 import re
 import sys
 
 import ezdxf
+from ezdxf.entities.boundary_paths import EdgeType
 
 
 def value(v):
@@ -124,6 +127,10 @@ def numbers(*values):
     return " ".join(out)
 
 
+DIMENSION_KINDS = {0: "linear", 1: "aligned", 2: "angular", 3: "diameter", 4: "radius",
+                   5: "angular3p", 6: "ordinate"}
+
+
 def places(doc):
     for e in doc.modelspace():
         kind = e.dxftype()
@@ -147,12 +154,44 @@ def places(doc):
         elif kind == "MESH":
             for i, p in enumerate(e.vertices):
                 print(f"MESH vertex {i}: {numbers(p)}")
-        elif kind == "HATCH":
+        elif kind == "HATCH" and hasattr(e.paths[0], "vertices"):
             for i, p in enumerate(e.paths[0].vertices):
                 print(f"HATCH vertex {i}: {numbers(p[:2])}")
             print(f"HATCH pattern: {numbers(e.dxf.pattern_angle, e.dxf.pattern_scale)}")
             for i, l in enumerate(e.pattern.lines):
                 print(f"HATCH line {i}: {numbers(l.angle, l.base_point, l.offset, *l.dash_length_items)}")
+        elif kind == "HATCH":
+            # A hatch bounded by edges, named by its pattern.
+            name = f"HATCH {e.dxf.pattern_name}"
+            for i, edge in enumerate(e.paths[0].edges):
+                if edge.type == EdgeType.LINE:
+                    print(f"{name} edge {i} start: {numbers(edge.start)}")
+                    print(f"{name} edge {i} end: {numbers(edge.end)}")
+                elif edge.type == EdgeType.ARC:
+                    print(f"{name} edge {i} centre: {numbers(edge.center)}")
+                    print(f"{name} edge {i} radius: {numbers(edge.radius)}")
+                    print(f"{name} edge {i} angles: "
+                          f"{numbers(edge.start_angle, edge.end_angle, edge.ccw)}")
+            if e.pattern:
+                print(f"{name} pattern: {numbers(e.dxf.pattern_angle, e.dxf.pattern_scale)}")
+                for i, l in enumerate(e.pattern.lines):
+                    print(f"{name} line {i}: {numbers(l.angle, l.base_point, l.offset)}")
+        elif kind == "DIMENSION":
+            # Named by its kind; its points, and its picture's first line.
+            name = "DIMENSION " + DIMENSION_KINDS.get(e.dxf.dimtype & 7, "other")
+            for attrib in ("defpoint", "text_midpoint", "defpoint2", "defpoint3", "defpoint4",
+                           "defpoint5", "angle", "leader_length"):
+                if e.dxf.hasattr(attrib):
+                    print(f"{name} {attrib}: {numbers(e.dxf.get(attrib))}")
+            picture = doc.blocks.get(e.dxf.geometry)
+            line = next(iter(picture.query("LINE")), None) if picture else None
+            if line is not None:
+                print(f"{name} picture line: {numbers(line.dxf.start, line.dxf.end)}")
+        if e.xdata:
+            for app in e.xdata.data:
+                for tag in e.get_xdata(app):
+                    if 1010 <= tag.code <= 1042 and tag.code not in (1040, 1070):
+                        print(f"{kind} {app} {tag.code}: {numbers(tag.value)}")
 
 
 def print_audit(doc):

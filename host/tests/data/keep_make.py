@@ -35,6 +35,22 @@ line.
                     mesh of four vertices and a hatch of ANSI31 at scale
                     0.5 over the square 0,0 10,10, for copies to move,
                     turn and scale;
+  foreign_copy      what a copy must bring, at survey coordinates (about
+                    5000,3000): the layer KERB with a description and a
+                    transparency (extended data of AcAecLayerStandard and
+                    AcCmTransparency); a LINE on it whose extended data of
+                    SURVEY holds a plain point (1010), a world position
+                    (1011), a displacement (1012), a direction (1013), a
+                    distance (1041) and a scale factor (1042), and whose
+                    extension dictionary holds the record NOTE with extended
+                    data of its own (SURVEY_NOTE) and the record LINK, whose
+                    data holds a 1001 with a 330 and a 340 after it naming
+                    the LINE and the CIRCLE; a CIRCLE and a SOLID hatch
+                    bounded by it (one arc edge of a full turn); three LINEs
+                    of a triangle and a hatch of ANSI31 bounded by them
+                    (three line edges), both hatches associative, named back
+                    by their boundaries; a linear, a radial and an angular
+                    dimension of the style SURVEY_DIM with their pictures;
   xrecord_codes     records under the dictionary "SURVEY_DATA": "APPS",
                     whose data holds a 1001 followed by groups of other
                     codes (a 310 chunk of 300 bytes from 00, braces, a
@@ -281,9 +297,61 @@ def xrecord_codes(version):
     return doc
 
 
+def foreign_copy(version):
+    doc, msp = new(version)
+    x, y = 5000.0, 3000.0
+    for app in ("SURVEY", "SURVEY_NOTE"):
+        doc.appids.add(app)
+    kerb = doc.layers.add("KERB", color=3)
+    kerb.description = "kerb stones, surveyed 2019"
+    kerb.transparency = 0.4
+    line = msp.add_line((x, y), (x + 10, y), dxfattribs={"layer": "KERB"})
+    line.set_xdata("SURVEY", [(1000, "kerb"), (1010, (x + 3, y + 4, 0)), (1011, (x + 5, y, 0)),
+                              (1012, (1, 2, 0)), (1013, (0, 1, 0)), (1041, 2.5), (1042, 1.5)])
+    circle = msp.add_circle((x + 20, y), 3, dxfattribs={"layer": "KERB"})
+    xdict = line.new_extension_dict()
+    note = xdict.add_xrecord("NOTE")
+    note.reset([(1, "checked")])
+    note.set_xdata("SURVEY_NOTE", [(1000, "by"), (1070, 2)])
+    link = xdict.add_xrecord("LINK")
+    link.reset([(1, "link"), (1001, "SURVEY"), (1000, "to"), (330, line.dxf.handle),
+                (340, circle.dxf.handle), (90, 7)])
+    named["line"] = line.dxf.handle
+
+    solid = msp.add_hatch(color=3, dxfattribs={"layer": "KERB"})
+    solid.dxf.associative = 1
+    edges = solid.paths.add_edge_path()
+    edges.add_arc((x + 20, y), 3, 0, 360)
+    edges.source_boundary_objects = [circle.dxf.handle]
+    circle.append_reactor_handle(solid.dxf.handle)
+
+    corners = [(x + 30, y), (x + 40, y), (x + 30, y + 10)]
+    sides = [msp.add_line(a, b, dxfattribs={"layer": "KERB"})
+             for a, b in zip(corners, corners[1:] + corners[:1])]
+    pattern = msp.add_hatch(color=1, dxfattribs={"layer": "KERB"})
+    pattern.set_pattern_fill("ANSI31", scale=0.5)
+    pattern.dxf.associative = 1
+    edges = pattern.paths.add_edge_path()
+    for a, b in zip(corners, corners[1:] + corners[:1]):
+        edges.add_line(a, b)
+    edges.source_boundary_objects = [side.dxf.handle for side in sides]
+    for side in sides:
+        side.append_reactor_handle(pattern.dxf.handle)
+
+    doc.dimstyles.new("SURVEY_DIM", dxfattribs={"dimtxt": 1.0, "dimasz": 0.5, "dimexe": 0.5,
+                                                "dimexo": 0.25})
+    msp.add_linear_dim(base=(x, y - 5), p1=(x, y), p2=(x + 10, y),
+                       dimstyle="SURVEY_DIM").render()
+    msp.add_radius_dim(center=(x + 20, y), radius=3, angle=45, dimstyle="SURVEY_DIM").render()
+    msp.add_angular_dim_3p(base=(x + 56, y + 6), center=(x + 50, y), p1=(x + 58, y),
+                           p2=(x + 50, y + 8), dimstyle="SURVEY_DIM").render()
+    return doc
+
+
 CASES = {f.__name__: f for f in (hatch_patterns, xref_blocks, heavy_polylines, mtext_columns,
                                    hatch_associative, dimstyle_arrows, minsert_no_rows,
-                                   small_fields, shapes, xdata_binary, xrecord_codes)}
+                                   small_fields, shapes, xdata_binary, xrecord_codes,
+                                   foreign_copy)}
 
 
 def edited(case, version, t):

@@ -81,14 +81,34 @@ TEST_F(ModuleTest, GeometryBoxesReachTheHostWhileLoaded)
     EXPECT_FALSE(said(L"after unload")) << "the silent default is back";
 }
 
-TEST_F(ModuleTest, BoundDocumentForgottenWhenItCloses)
+// The survey database is bound to the drawing its lists describe, however
+// that drawing became current: made with NEW, opened, or current again when
+// another one closed. A closed drawing is never left bound.
+TEST_F(ModuleTest, BindingFollowsTheDrawingTheListsDescribe)
 {
     ZcApDocument* first = app->currentDocument();
     ASSERT_EQ(site()->GetPDoc(), first);
-    app->newDocument();
-    EXPECT_EQ(site()->GetPDoc(), first) << "a drawing load does not move the binding";
+    import("a.nez");
+    ASSERT_TRUE(app->saveDocument(first, path("a.dxf")));
+    ZcApDocument* second = app->newDocument();
+    EXPECT_EQ(site()->GetPDoc(), second) << "a drawing made with NEW";
+    app->closeDocument(second);
+    EXPECT_EQ(site()->GetPDoc(), first) << "the drawing current again";
     app->closeDocument(first);
-    EXPECT_EQ(site()->GetPDoc(), nullptr);
+    ZcApDocument* left = app->currentDocument();
+    EXPECT_NE(site()->GetPDoc(), first) << "a closed drawing";
+    EXPECT_EQ(site()->GetPDoc(), left);
+    ZcApDocument* opened = app->openDocument(path("a.dxf"));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(site()->GetPDoc(), opened) << "a drawing opened";
+    EXPECT_EQ(listedHandles(), surveyPointHandles(opened->database()));
+    // Lists that are the drawing's bind it at its save, however the binding
+    // stood (a rebuild that failed when it became current).
+    site()->SetPDoc(nullptr);
+    run(L"DelTopoData");
+    ASSERT_TRUE(app->saveDocument(opened));
+    EXPECT_EQ(site()->GetPDoc(), opened);
+    EXPECT_EQ(storedPoints(opened->database()), surveyPointHandles(opened->database()));
 }
 
 // ---- Drawing load ------------------------------------------------------------
@@ -220,7 +240,7 @@ TEST_F(ModuleTest, StartupScriptUntouchedWithoutSettings)
 
 // ---- Save hook ------------------------------------------------------------------
 
-TEST_F(ModuleTest, SaveWritesTheStoreOfTheBoundDrawingOnly)
+TEST_F(ModuleTest, SaveWritesTheStoreOfTheDrawingItsListsDescribe)
 {
     import("a.nez");
     ZcApDocument* bound = app->currentDocument();
@@ -231,7 +251,7 @@ TEST_F(ModuleTest, SaveWritesTheStoreOfTheBoundDrawingOnly)
     ZcApDocument* other = app->newDocument();
     run(L"POINT", {L"5,5"});
     ASSERT_TRUE(app->saveDocument(other, path("b.dxf")));
-    EXPECT_EQ(storedPoints(other->database()), std::nullopt) << "not the bound drawing";
+    EXPECT_EQ(storedPoints(other->database()), std::nullopt) << "no survey points to store";
 
     // The lists describe the other drawing (no points) until the save makes
     // the bound drawing current: then they are its own again, and so is

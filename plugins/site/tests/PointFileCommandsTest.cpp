@@ -31,7 +31,8 @@ ZcGePoint3d firstPoint(CSiteWork* s)
 TEST_F(PointFileCommandsTest, ImportListsThePointsZoomsAndBindsTheDrawing)
 {
     ZcApDocument* second = app->newDocument();
-    ASSERT_NE(site()->GetPDoc(), second);
+    // However the binding stood before, the import binds the drawing.
+    site()->SetPDoc(nullptr);
     EXPECT_EQ(import("site.nez"), RTNORM);
     EXPECT_EQ(site()->GetNOfPts(), 3);
     EXPECT_EQ(surveyPointHandles(db()), listedHandles());
@@ -196,6 +197,43 @@ TEST_F(PointFileCommandsTest, ImportTopoMakesSurveyPointsOfPlainPoints)
     EXPECT_EQ(
         commandLine(),
         L"\n측점 정보를 수집합니다...완료(측점=2)\n현황선 정보를 수집합니다...완료(현황선=0)");
+}
+
+// GetTopo and ImportTopo change a drawing only where its points and lines
+// are not yet what they make of them: run on a drawing saved after an
+// import, neither leaves it changed; a plain point, or a plain line between
+// survey points, that ImportTopo takes in does.
+TEST_F(PointFileCommandsTest, GetTopoAndImportTopoMarkOnlyAChange)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::wstring> draw; // a command and its answers, before the save
+        const wchar_t* command;
+        bool changed;
+    };
+    const Row rows[] = {
+        {"GetTopo, nothing new", {}, L"GetTopo", false},
+        {"ImportTopo, nothing new", {}, L"ImportTopo", false},
+        {"GetTopo beside a plain point", {L"POINT", L"5,5"}, L"GetTopo", false},
+        {"ImportTopo of a plain point", {L"POINT", L"5,5"}, L"ImportTopo", true},
+        {"ImportTopo of a plain line", {L"LINE", L"200,100", L"205,110", L""}, L"ImportTopo", true},
+    };
+    int n = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ZcApDocument* doc = app->newDocument();
+        ASSERT_EQ(import("site.nez"), RTNORM);
+        run(L"LINE", {L"205,110", L"190,120", L""});
+        run(L"ImportTopo");
+        ASSERT_EQ(site()->segments.size(), 1u);
+        if (!r.draw.empty())
+            run(r.draw[0], std::vector<std::wstring>(r.draw.begin() + 1, r.draw.end()));
+        ASSERT_TRUE(app->saveDocument(doc, path("topo" + std::to_string(++n) + ".dxf")));
+        ASSERT_FALSE(doc->isModified());
+        run(r.command);
+        EXPECT_EQ(doc->isModified(), r.changed);
+        EXPECT_EQ(site()->GetNOfPts(), r.changed && r.draw[0] == L"POINT" ? 4 : 3);
+    }
 }
 
 TEST_F(PointFileCommandsTest, StoreAddReadAndRemove)

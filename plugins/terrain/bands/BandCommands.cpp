@@ -52,18 +52,19 @@ private:
 };
 
 // Asks for a boundary and opens it: 1 picked (boundary open), 0 Enter
-// (none), -1 cancelled or not a curve ("\n경계선 오류." said). A pick that
-// hits nothing asks again, and so does a curve that encloses no area, with
-// "\n닫힌 경계선을 선택하세요.": an open contour taken where the boundary
-// was meant would hatch a region nobody drew.
+// (none), -1 cancelled or not readable as a curve ("\n경계선 오류." said).
+// A pick that hits nothing asks again, and so does one where no curve
+// encloses an area ("\n닫힌 경계선을 선택하세요.": an open contour taken where
+// the boundary was meant would hatch a region nobody drew) or where two
+// boundaries meet.
 int askBoundary(const wchar_t* prompt, OpenCurve& boundary)
 {
     for (;;) {
         ZcDbObjectId id;
-        const int rc = SiteUtil::selectEntity(prompt, id);
+        const int rc = dtmplugin::pickBoundary(prompt, dtmmsg::kBoundaryNotClosed, id);
         if (rc == RTNONE)
             return 0;
-        if (rc == RTERROR)
+        if (rc == RTERROR || rc == RTREJ)
             continue;
         if (rc != 0)
             return -1;
@@ -71,10 +72,7 @@ int askBoundary(const wchar_t* prompt, OpenCurve& boundary)
             zcutPrintf(dtmmsg::kBoundaryError);
             return -1;
         }
-        if (dtmplugin::enclosesArea(*boundary.get()))
-            return 1;
-        boundary.close();
-        zcutPrintf(dtmmsg::kBoundaryNotClosed);
+        return 1;
     }
 }
 

@@ -59,10 +59,11 @@ CSlopeRegion* findSlopeRegion();
 void hatchSlopeClasses(CSlopeManager* manager, const wchar_t* ini);
 
 // Brings the outer and inner boundaries of the manager's regions in front
-// of everything else once the cells, their numbers and hatches are drawn:
-// the top and left sides of a boundary lie on grid lines, and a pick there,
-// or on a number over a side, must still take the boundary for the next
-// SlpRun or HatchTri.
+// of everything else once the cells, their numbers and hatches are drawn
+// (for the analysis drawing), and again once the report is placed: the top
+// and left sides of a boundary lie on grid lines, and a pick there, or on a
+// number or a report page over a side, must still take the boundary for
+// LIST as for the next SlpRun or HatchTri.
 void boundariesToFront(const CSlopeManager& manager);
 
 #endif // PLUGINS_TERRAIN_SLOPE_SLOPECOMMANDS_H

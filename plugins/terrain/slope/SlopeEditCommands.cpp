@@ -121,6 +121,7 @@ void cmdSlpAnnot(CDtm* model)
     }
     boundariesToFront(manager);
     MakeSlopeReport(model);
+    boundariesToFront(manager);
 }
 
 void cmdSlpDelAnnot(CDtm*)

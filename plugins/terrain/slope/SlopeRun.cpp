@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BoundaryCurve.h"
 #include "CDtm.h"
 #include "CSiteWork.h"
 #include "CSlopeManager.h"
@@ -40,23 +41,20 @@ struct PickedRegion {
     std::vector<std::wstring> inner;
 };
 
-// A boundary must enclose an area: a closed polyline or a circle.
-bool isClosedCurve(const ZcDbObjectId& id)
-{
-    std::vector<TPolyVertex> vertices;
-    return (SiteUtil::getPolylineFlag(id) & 1) != 0 &&
-           SiteUtil::getPolyVertices(id, vertices) == 0 && vertices.size() >= 2;
-}
-
-// Lets the user pick a closed boundary; a pick of anything else is said and
-// asked again. False when the user ends the picks.
+// Lets the user pick a boundary that encloses an area and whose vertices
+// can be read; a pick of anything else is said and asked again. False when
+// the user ends the picks.
 bool pickBoundary(const std::wstring& prompt, std::wstring& handle)
 {
     for (;;) {
         ZcDbObjectId id;
-        if (SiteUtil::selectEntity(prompt.c_str(), id) != 0)
+        const int rc = dtmplugin::pickBoundary(prompt.c_str(), dtmmsg::kPolylineNotClosed, id);
+        if (rc == RTREJ)
+            continue;
+        if (rc != 0)
             return false;
-        if (!isClosedCurve(id)) {
+        std::vector<TPolyVertex> vertices;
+        if (SiteUtil::getPolyVertices(id, vertices) != 0 || vertices.size() < 2) {
             zcutPrintf(L"%ls", dtmmsg::kPolylineNotClosed);
             continue;
         }
@@ -246,6 +244,9 @@ void cmdSlpRun(CDtm* model)
     boundariesToFront(*manager);
 
     MakeSlopeReport(model);
+    // The report's pages may be placed over the site: the boundaries stay in
+    // front of them too.
+    boundariesToFront(*manager);
     if (options.tinLayer[0] != L'\0')
         // The layer's visibility is a convenience: the analysis is complete either way.
         (void)SiteUtil::SetLayerState(options.tinLayer, options.tinLayerOn != 0 ? 0 : 1, -1, -1);

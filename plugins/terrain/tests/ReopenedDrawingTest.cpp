@@ -6,12 +6,14 @@
 // the model of the session that saved those records.
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "CDtm.h"
+#include "CRecordStore.h"
 #include "DrawingReaders.h"
 #include "DtmMessages.h"
 #include "HostFormat.h"
@@ -206,6 +208,100 @@ TEST_F(ReopenedDrawingTest, TheRecordsSavedNameTheStoredPoints)
     EXPECT_TRUE(said(dtmmsg::kTrianglesNotStored)) << host::wideToUtf8(transcript());
     EXPECT_FALSE(terrainRecords(file("rebuilt.dxf"))[L"DTM_DICTIONARY/TRIANGLES"].has_value())
         << "the model of this session names the point deleted";
+}
+
+// The break lines changed without a new triangulation (Brkline E or D,
+// ImportTopo, which takes the segments in as plain ones, also after a
+// Triangulate in the session): the triangulation stored, or the model of
+// the session, was built on the break lines before, so the save leaves it
+// out and says so; U of the change, or a session that changes no break
+// line (GetTopo, Triangulate), keeps it. Triangulate then stores the model
+// of the break lines the drawing has, which a reopen gives again.
+TEST_F(ReopenedDrawingTest, ABreakLineChangeWithoutATriangulationLeavesTheStoredOneOut)
+{
+    const std::wstring path = file("breaklines.dxf");
+    // A segment made a break line before the triangulation, and a point
+    // break line after it.
+    script({L"OpenSurvPointFile", sampleSite(), L"LINE", L"201061.462,451073.429",
+            L"201256.445,451129.104", L"", L"ImportTopo", L"Brkline", L"A", L"Triangulate",
+            L"Brkline", L"P", L"201028.471,451000.455", L"201050.622,451001.139", L"", L"SAVEAS",
+            path});
+    ASSERT_EQ(ui.pendingAnswers(), 0u) << host::wideToUtf8(transcript());
+    const std::vector<Triangle> withBreakLines = modelTriangles(*GetQVDtm());
+    ASSERT_TRUE(storedTriangles(path) == withBreakLines);
+
+    struct Row {
+        const char* name;
+        std::vector<std::wstring> steps;
+        bool leftOut;
+    };
+    const Row rows[] = {
+        {"Brkline E taken back", {L"Brkline", L"E", L"U"}, false},
+        {"GetTopo", {L"GetTopo"}, false},
+        {"Brkline E", {L"Brkline", L"E"}, true},
+        {"Brkline D of the segment", {L"Brkline", L"D", L"201158.9535,451101.2665", L""}, true},
+        {"ImportTopo", {L"ImportTopo"}, true},
+        {"Triangulate", {L"Triangulate"}, false},
+        {"ImportTopo after Triangulate", {L"Triangulate", L"ImportTopo"}, true},
+    };
+    int n = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::wstring row = file(("row" + std::to_string(++n) + ".dxf").c_str());
+        std::filesystem::copy_file(path, row);
+        newSession(row);
+        ui.clearTranscript();
+        std::vector<std::wstring> steps = r.steps;
+        steps.push_back(L"QSAVE");
+        script(steps);
+        ASSERT_EQ(ui.pendingAnswers(), 0u) << host::wideToUtf8(transcript());
+        EXPECT_EQ(said(dtmmsg::kTrianglesNotStoredBrklines), r.leftOut)
+            << host::wideToUtf8(transcript());
+        Records left = terrainRecords(row);
+        EXPECT_EQ(left[L"DTM_DICTIONARY/TRIANGLES"].has_value(), !r.leftOut);
+        EXPECT_EQ(left[L"DTM_DICTIONARY/EDGES"].has_value(), !r.leftOut);
+        EXPECT_TRUE(left[L"DTM_DICTIONARY/DTMMINANG"].has_value());
+        if (!r.leftOut) {
+            EXPECT_TRUE(storedTriangles(row) == withBreakLines);
+            continue;
+        }
+        script({L"Triangulate", L"QSAVE"});
+        const std::vector<Triangle> rebuilt = modelTriangles(*GetQVDtm());
+        EXPECT_NE(rebuilt, withBreakLines);
+        EXPECT_TRUE(storedTriangles(row) == rebuilt);
+        newSession(row);
+        script({L"Triangulate"});
+        EXPECT_TRUE(modelTriangles(*GetQVDtm()) == rebuilt) << "a reopen gives the model saved";
+    }
+}
+
+// A terrain record that cannot be read, met by a save whose survey list
+// moved: it cannot be set against the store, so it is said and not kept,
+// where it would name other points than it was written for.
+TEST_F(ReopenedDrawingTest, ARecordThatCannotBeReadIsSaidAndNotKept)
+{
+    const std::wstring path = file("damaged.dxf");
+    script({L"OpenSurvPointFile", sampleSite(), L"Triangulate", L"SAVEAS", path});
+    const std::wstring middle = pickOfMiddlePoint(db());
+
+    newSession(path);
+    {
+        ZcApDocument* doc = app->currentDocument();
+        ASSERT_EQ(zcDocManagerPtr()->lockDocument(doc, ZcAp::kWrite), Zcad::eOk);
+        host::RbChain cut;
+        cut.addInt32(90, 3).addInt32(90, 1).addInt32(90, 1);
+        EXPECT_TRUE(CRecordStore(db(), L"DTM_DICTIONARY").write(L"TRIANGLES", cut).ok());
+        ASSERT_EQ(zcDocManagerPtr()->unlockDocument(doc), Zcad::eOk);
+    }
+    ui.clearTranscript();
+    script({L"DelPts", L"G", middle, L"QSAVE"});
+    ASSERT_TRUE(said(L"선택된1 점중에 1 점이 삭제되었습니다.")) << host::wideToUtf8(transcript());
+    EXPECT_TRUE(said(L"도면의 지형 자료 TRIANGLES가 손상되어 읽지 않았습니다."))
+        << host::wideToUtf8(transcript());
+    EXPECT_TRUE(said(hostFormat(dtmmsg::kRecordNotFitted, L"TRIANGLES")));
+    const Records left = terrainRecords(path);
+    EXPECT_FALSE(left.at(L"DTM_DICTIONARY/TRIANGLES").has_value());
+    EXPECT_FALSE(left.at(L"DTM_DICTIONARY/EDGES").has_value());
 }
 
 // A point on the first polyline of a layer (its first vertex), typed as a

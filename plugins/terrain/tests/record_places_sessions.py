@@ -7,11 +7,16 @@ and the save.
 
 The survey: a 6 x 6 lattice of points about 10 m apart, two lines joining
 opposite corners (segments, made break lines by Brkline A: the triangulation
-adds a point where they cross). A session opens the drawing (so the survey
-list is rebuilt from it), then takes a few steps drawn at random from:
-Triangulate, DelPts of one point, DelTri, GetTopo (the list collected again,
-in the drawing's order), Brkline A, U, and a save under a new name; it ends
-with a save. The runs are seeded and small, so that they take seconds.
+adds a point where they cross). A session reaches the drawing one of the
+ways a user does: named on cadhost's command line, opened with OPEN in a
+host that started without one, or opened with OPEN in a host whose
+start-up script (as the launcher writes it) loaded the plug-ins. Then it
+takes a few steps drawn at random from: Triangulate, DelPts of one point,
+DelTri, GetTopo (the list collected again, in the drawing's order),
+ImportTopo (the segments taken in again, as plain ones), Brkline A or E, U,
+a save under a new name, the drawing saved, closed and opened again, and
+NEW with a switch back to the drawing; it ends with a save. The
+runs are seeded and small, so that they take seconds.
 
   record_places_sessions.py --cadhost PATH --bin DIR [--seed N] [--sessions N]
 """
@@ -54,43 +59,102 @@ def first_session(points):
             "ImportTopo\n")
 
 
-def step(r, points, save_name):
-    """One step of a session, as script lines."""
-    kind = r.choice(["tri", "tri", "delpt", "delpt", "deltri", "gettopo", "brk", "undo", "save"])
-    if kind == "tri":
-        return "Triangulate\n"
-    if kind == "delpt":
-        # A pick that finds the point ends the selection; one on a point
-        # deleted before asks again, and the escape ends it (at the command
-        # prompt it only cancels).
-        x, y, _ = points[r.choice(list(points))]
-        return f"DelPts\nG\n{x:.3f},{y:.3f}\n~esc\n"
-    if kind == "deltri":
-        a = (r.uniform(0, 50), r.uniform(0, 50))
-        b = (r.uniform(0, 50), r.uniform(0, 50))
-        # The escape ends the picks (or cancels at the command prompt when
-        # DelTri found no model to delete from).
-        return f"DelTri\n{a[0]:.2f},{a[1]:.2f}\n{b[0]:.2f},{b[1]:.2f}\n~esc\n"
-    if kind == "gettopo":
-        return "GetTopo\n"
-    if kind == "brk":
-        return "Brkline\nA\n"
-    if kind == "undo":
-        return "U\n"
-    return f"SAVEAS\n{save_name()}\n"
+class Session:
+    """The script of one session, a step at a time; current is the path of
+    the drawing the session works on, which saves and reopens change."""
+
+    def __init__(self, r, points, save_name, current):
+        self.r = r
+        self.points = points
+        self.save_name = save_name
+        self.current = current
+        # The model is the session's own: an opened drawing brings none back,
+        # and U may take back its triangulation.
+        self.model = False
+
+    def save(self):
+        self.current = self.save_name()
+        return f"SAVEAS\n{self.current}\n"
+
+    def step(self):
+        """One step, as script lines. DelTri is drawn only while the session
+        has a model: without one it only says so, and its picks would run as
+        commands, a script gone astray."""
+        r = self.r
+        kinds = ["tri", "tri", "delpt", "delpt", "deltri", "gettopo", "importtopo", "brk", "brk",
+                 "brk-e", "undo", "save", "reopen", "new"]
+        kind = r.choice(kinds if self.model else [k for k in kinds if k != "deltri"])
+        if kind == "tri":
+            self.model = True
+        elif kind in ("undo", "reopen", "new"):
+            self.model = False
+        if kind == "tri":
+            return "Triangulate\n"
+        if kind == "delpt":
+            # A pick that finds the point ends the selection; one on a point
+            # deleted before asks again, and the escape ends it (at the
+            # command prompt it only cancels).
+            x, y, _ = self.points[r.choice(list(self.points))]
+            return f"DelPts\nG\n{x:.3f},{y:.3f}\n~esc\n"
+        if kind == "deltri":
+            a = (r.uniform(0, 50), r.uniform(0, 50))
+            b = (r.uniform(0, 50), r.uniform(0, 50))
+            # The escape ends the picks.
+            return f"DelTri\n{a[0]:.2f},{a[1]:.2f}\n{b[0]:.2f},{b[1]:.2f}\n~esc\n"
+        if kind == "gettopo":
+            return "GetTopo\n"
+        if kind == "importtopo":
+            return "ImportTopo\n"
+        if kind == "brk":
+            return "Brkline\nA\n"
+        if kind == "brk-e":
+            return "Brkline\nE\n"
+        if kind == "undo":
+            return "U\n"
+        if kind == "reopen":
+            saved = self.save()
+            return saved + f"CLOSE\nOPEN\n{self.current}\n"
+        if kind == "new":
+            # OPEN of a drawing that is open makes it current again.
+            return f"NEW\nOPEN\n{self.current}\n"
+        return self.save()
 
 
-def run(cadhost, bin_dir, work, drawing, script, name):
+# The start-up script as the launcher writes it, without the modules that
+# are not ours.
+STARTUP = """(defun S::STARTUP ()
+    (setvar "CMDECHO" 0)
+    (zrxload "{bin}/TUVLSiteWork.zrx")
+    (zrxload "{bin}/TUVLDtm.zrx")
+    (setvar "CMDECHO" 1)
+    (princ)
+)
+"""
+
+
+def run(cadhost, bin_dir, work, drawing, how, script, name):
+    """One session. how: "args" (the drawing named on the command line),
+    "open" (the plug-ins loaded by the command line, the drawing opened by
+    the script) or "startup" (the plug-ins loaded by the start-up script,
+    the drawing opened by the script)."""
+    if how != "args":
+        script = f"OPEN\n{drawing}\n" + script
     path = os.path.join(work, name + ".scr")
     with open(path, "w", encoding="utf-8") as f:
         f.write(script)
     env = dict(os.environ, TUVEL_HOST_HOME=os.path.join(work, ".host-home"))
-    done = subprocess.run([cadhost, "--no-startup",
-                           "--load", os.path.join(bin_dir, "TUVLSiteWork.zrx"),
-                           "--load", os.path.join(bin_dir, "TUVLDtm.zrx"),
-                           "--script", path, drawing],
-                          cwd=work, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          timeout=120)
+    if how == "startup":
+        support = os.path.join(work, "Support")
+        os.makedirs(support, exist_ok=True)
+        with open(os.path.join(support, "zwcad.lsp"), "w", encoding="utf-8") as f:
+            f.write(STARTUP.replace("{bin}", bin_dir))
+        args = ["--support-dir", support]
+    else:
+        args = ["--no-startup", "--load", os.path.join(bin_dir, "TUVLSiteWork.zrx"),
+                "--load", os.path.join(bin_dir, "TUVLDtm.zrx")]
+    args += ["--script", path] + ([drawing] if how == "args" else [])
+    done = subprocess.run([cadhost] + args, cwd=work, env=env, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, timeout=120)
     with open(os.path.join(work, name + ".txt"), "wb") as f:
         f.write(done.stdout)
     return done
@@ -101,7 +165,7 @@ def main():
     parser.add_argument("--cadhost", required=True)
     parser.add_argument("--bin", required=True)
     parser.add_argument("--seed", type=int, default=77)
-    parser.add_argument("--sessions", type=int, default=16)
+    parser.add_argument("--sessions", type=int, default=24)
     opts = parser.parse_args()
     r = random.Random(opts.seed)
     points = lattice(opts.seed)
@@ -118,13 +182,19 @@ def main():
             f.write(nez(points))
         drawing = os.path.join(work, "start.dxf")
         for session in range(opts.sessions):
+            # The first session makes the drawing, which before it exists
+            # only the command line can name.
+            how = "args" if session == 0 else r.choice(["args", "open", "startup"])
+            steps = Session(r, points, save_name, drawing)
             script = first_session(points) if session == 0 else ""
             for _ in range(r.randint(2, 6)):
-                script += step(r, points, save_name)
-            script += f"SAVEAS\n{save_name()}\n"
-            done = run(opts.cadhost, opts.bin, work, drawing, script, f"session{session + 1}")
+                script += steps.step()
+            script += steps.save()
+            done = run(opts.cadhost, opts.bin, work, drawing, how, script,
+                       f"session{session + 1}")
             if done.returncode != 0:
-                problems.append(f"session {session + 1}: cadhost ended with {done.returncode}: "
+                problems.append(f"session {session + 1} ({how}): cadhost ended with "
+                                f"{done.returncode}: "
                                 + done.stderr.decode("utf-8", errors="replace"))
                 break
             drawing = saved[-1]

@@ -13,13 +13,12 @@ import sys
 import ezdxf
 import openpyxl
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+from analysis_results import shoelace  # noqa: E402
+
 BOUNDARY = [(13.4, 13), (48.4, 13), (48.4, 46), (13.4, 46)]
 AREA = 35 * 33
 SEGMENT = ((50, 20), (50, 30))
-
-
-def shoelace(points):
-    return abs(sum(x0 * y1 - x1 * y0 for (x0, y0), (x1, y1) in zip(points, points[1:] + points[:1]))) / 2
 
 
 def tagged(entity, key):

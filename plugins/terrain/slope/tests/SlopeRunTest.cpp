@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 
+#include "BoundaryCurve.h"
 #include "COpenObject.h"
 #include "DtmMessages.h"
 #include "HostFormat.h"
@@ -285,19 +286,31 @@ TEST_F(SlopeRunTest, PicksAlongABoundaryDrawnFirstTakeIt)
             t -= length;
         }
     }
-    const auto missed = [&] {
+    // What SlpRun's pick takes there, and what a pick of anything (LIST)
+    // takes: within a pixel of a contour drawn later, the contour on top.
+    const auto boundaryPick = [&](const std::wstring& at) {
+        ui.addAnswer(at);
+        ZcDbObjectId id;
+        return dtmplugin::pickBoundary(L"\n외곽 경계선 지정: ", dtmmsg::kPolylineNotClosed, id) == 0
+                   ? std::wstring(id.handle().text())
+                   : std::wstring();
+    };
+    const auto anyPick = [&](const std::wstring& at) { return picked(at); };
+    const auto missed = [&](auto pick) {
         std::vector<std::wstring> out;
         for (const ZcGePoint2d& p : picks) {
             const std::wstring at = hostFormat(L"%.6f,%.6f", p.x, p.y);
-            if (picked(at) != boundary)
+            if (pick(at) != boundary)
                 out.push_back(at);
         }
         return out;
     };
-    EXPECT_EQ(missed(), std::vector<std::wstring>{}) << "over the faces and contours";
+    EXPECT_EQ(missed(boundaryPick), std::vector<std::wstring>{}) << "over the faces and contours";
     slpRun({L"3.3,20", L"", L"", L"#255=1", L"[확인]", L"100,0", L"N"});
     ASSERT_EQ(manager->GetNOfAllCells(), 16);
-    EXPECT_EQ(missed(), std::vector<std::wstring>{}) << "over the analysis";
+    EXPECT_EQ(missed(boundaryPick), std::vector<std::wstring>{}) << "over the analysis";
+    // The analysed boundary is in front of everything the run drew.
+    EXPECT_EQ(missed(anyPick), std::vector<std::wstring>{}) << "a pick of anything";
 }
 
 TEST_F(SlopeRunTest, RefusalsEndTheRunWithTheirMessage)
