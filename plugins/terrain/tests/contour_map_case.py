@@ -171,11 +171,10 @@ def check(drawing, contours, transcript):
     return problems
 
 
-def run_host(cadhost, bin_dir, work, drawing, script, settings=None):
+def run_host(cadhost, bin_dir, work, drawing, script):
     """Runs cadhost with both plug-ins on the drawing, the script's lines as
-    its input, and the settings (NAME: value) in its environment; (its exit
-    status, its transcript)."""
-    env = dict(os.environ, TUVEL_HOST_HOME=os.path.join(work, ".host-home"), **(settings or {}))
+    its input; (its exit status, its transcript)."""
+    env = dict(os.environ, TUVEL_HOST_HOME=os.path.join(work, ".host-home"))
     run = subprocess.run(
         [cadhost, "--no-startup", "--load", os.path.join(bin_dir, "TUVLSiteWork.zrx"),
          "--load", os.path.join(bin_dir, "TUVLDtm.zrx"), drawing],
