@@ -362,8 +362,11 @@ TEST_F(UndoRedoTest, WhatCanNoLongerComeBackIsLetGo)
         for (const auto& [command, answers] : row.commands)
             run(command, answers);
         ASSERT_EQ(made.size(), std::size_t(kMany));
-        EXPECT_GT(madeInUse, start + (std::size_t(4) << 20)) << "the command took memory";
-        EXPECT_LT(inUse(), start + (std::size_t(1) << 20)) << "and gave it back";
+        // A sanitizer's allocator keeps no count that mallinfo2 reads.
+        if (!testsupport::kSanitizedBuild) {
+            EXPECT_GT(madeInUse, start + (std::size_t(4) << 20)) << "the command took memory";
+            EXPECT_LT(inUse(), start + (std::size_t(1) << 20)) << "and gave it back";
+        }
         EXPECT_TRUE(allErased());
         EXPECT_EQ(handles(), drawn);
         std::string after;
