@@ -28,6 +28,10 @@ A case is a folder under tests/cases/ holding:
                  non-zero when there is one
   readonly       (optional) files of the working folder, one a line, made
                  read-only (mode 0444) before the run
+  held-to-ceiling (optional) says why the case needs the host held to its
+                 memory ceiling (a command that runs out of memory there):
+                 the sanitizers' builds, whose host is not held to it, do
+                 not run the case
 
 In every one of these files {work} stands for the case's working folder and
 {bin} for the folder of this build's programs and plug-in modules. In

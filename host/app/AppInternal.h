@@ -41,6 +41,11 @@ struct ZcApDocManager::Impl {
 
 namespace host {
 
+// Thrown by a built-in command that has said why it failed, to be taken
+// back whole without another word (the command runner undoes what it
+// recorded since it began).
+struct CommandTakenBack {};
+
 // The host's own work on a document for the length of a scope: loading,
 // saving and closing it, and a module's message about it. Its drawing may
 // be written meanwhile as in a command (the platform tells modules of these

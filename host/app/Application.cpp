@@ -286,13 +286,22 @@ bool Application::saveDocument(ZcApDocument* doc, const std::wstring& path)
     }
     st.path = target;
     st.title = fileNameOf(target);
-    mUi.print(hostFormat(L"\nDrawing saved to \"%s\".", target));
+    try {
+        mUi.print(hostFormat(L"\nDrawing saved to \"%s\".", target));
+    } catch (const std::bad_alloc&) {
+        // Written all the same: the save is done, only its line is missing.
+    }
     return true;
 }
 
-void Application::noteSaveAsked(const std::wstring& title, bool done)
+void Application::noteSaveAsked(const std::wstring& title, bool done) noexcept
 {
-    mMissedSave = done ? std::wstring() : title.empty() ? std::wstring(L"(no drawing)") : title;
+    mSaveMissed = !done;
+    try {
+        mMissedSave = done ? std::wstring() : title;
+    } catch (const std::bad_alloc&) {
+        mMissedSave.clear();
+    }
 }
 
 bool Application::closeDocument(ZcApDocument* doc)
@@ -455,9 +464,27 @@ int runCommandNamed(Application& app, const std::wstring& typed, bool nested, st
     // The command is one step of undo; a group the user opened with UNDO
     // BEgin takes its changes instead.
     bool began = undo && !db->isUndoGroupOpen() && db->beginUndoStep() == Zcad::eOk;
+    const int groupsAtStart = began ? db->numUndoGroups() : 0;
     if (st)
         ++st->commandDepth;
     int result = RTNORM;
+    // A command that failed on its way is taken back whole, as one step of
+    // undo is: a paste cut short by memory leaves no part of the paste. Its
+    // groups (those recorded since it began) are undone and forgotten; an
+    // object it left open keeps them, and the drawing as the command left
+    // it.
+    auto takeBack = [&] {
+        if (!began || !doc || !zcDocManagerPtr()->impl().isOpen(doc))
+            return;
+        while (db->numUndoGroups() > groupsAtStart) {
+            if (db->isUndoGroupOpen()) {
+                db->endUndoGroup();
+                continue;
+            }
+            if (db->undoLastGroup() != Zcad::eOk)
+                return;
+        }
+    };
     auto finish = [&] {
         // The command may have closed its own document.
         if (!doc || !zcDocManagerPtr()->impl().isOpen(doc))
@@ -470,18 +497,36 @@ int runCommandNamed(Application& app, const std::wstring& typed, bool nested, st
         if (ui.progressActive())
             ui.progressEnd();
     };
+    // Says why the command stopped (null: a failure of no known kind); where
+    // even that finds no memory, the session goes on without the line.
+    auto stopped = [&](const char* why) {
+        try {
+            ui.print(why ? hostFormat(L"\nCommand %s stopped: %s.", upperCase(cmd->localName()),
+                                      utf8ToWide(why))
+                         : hostFormat(L"\nCommand %s stopped by an unexpected failure.",
+                                      upperCase(cmd->localName())));
+        } catch (const std::bad_alloc&) {
+        }
+    };
     try {
         fn();
     } catch (const SessionAbort&) {
         finish();
         throw;
+    } catch (const CommandTakenBack&) {
+        takeBack();
+        result = RTERROR;
+    } catch (const std::bad_alloc&) {
+        stopped("there is not enough memory");
+        takeBack();
+        result = RTERROR;
     } catch (const std::exception& e) {
-        ui.print(hostFormat(L"\nCommand %s stopped: %s.", upperCase(cmd->localName()),
-                            utf8ToWide(e.what())));
+        stopped(e.what() ? e.what() : "");
+        takeBack();
         result = RTERROR;
     } catch (...) {
-        ui.print(hostFormat(L"\nCommand %s stopped by an unexpected failure.",
-                            upperCase(cmd->localName())));
+        stopped(nullptr);
+        takeBack();
         result = RTERROR;
     }
     finish();

@@ -382,6 +382,7 @@ int cadhostRun(const std::vector<std::string>& args, std::istream& input, std::o
     hostOptions.installDir = hostPathToWide(opts->installDir);
     hostOptions.supportDir = hostPathToWide(opts->supportDir);
     bool ranToEnd;
+    bool saveMissed = false;
     std::wstring notSaved;
     std::vector<std::wstring> unsaved; // drawings with changes the session did not save
     Timings timings;
@@ -402,11 +403,12 @@ int cadhostRun(const std::vector<std::string>& args, std::istream& input, std::o
         if (opts->startup)
             app.runStartupScript();
         ranToEnd = app.runCommandLoop();
+        saveMissed = app.saveMissed();
         notSaved = app.missedSave();
         // QUIT asked about them already; the end of the input did not.
         if (!app.quitRequested())
             for (ZcApDocument* doc : app.documents())
-                if (doc->isModified() && doc->state().title != notSaved)
+                if (doc->isModified() && !(saveMissed && doc->state().title == notSaved))
                     unsaved.push_back(doc->state().title);
     }
     ui->finishLine();
@@ -414,8 +416,9 @@ int cadhostRun(const std::vector<std::string>& args, std::istream& input, std::o
         errors << "cadhost: " << inputName << " " << ui->refusal() << "; the session ends there.\n";
     if (opts->timings)
         timings.write(output);
-    if (!notSaved.empty())
-        errors << "cadhost: the last save did not happen: drawing \"" << wideToUtf8(notSaved)
+    if (saveMissed)
+        errors << "cadhost: the last save did not happen: drawing \""
+               << (notSaved.empty() ? std::string("(no drawing)") : wideToUtf8(notSaved))
                << "\" is not saved.\n";
     for (const std::wstring& title : unsaved)
         errors << "cadhost: drawing \"" << wideToUtf8(title)
@@ -429,7 +432,7 @@ int cadhostRun(const std::vector<std::string>& args, std::istream& input, std::o
             errors << " and " << more << " more refused line" << (more > 1 ? "s" : "");
         errors << ".\n";
     }
-    return !ui->refusal().empty() ? 1 : !ranToEnd ? 3 : !notSaved.empty() ? 4 : astray ? 5 : 0;
+    return !ui->refusal().empty() ? 1 : !ranToEnd ? 3 : saveMissed ? 4 : astray ? 5 : 0;
 }
 
 } // namespace host

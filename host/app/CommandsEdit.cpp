@@ -3,6 +3,7 @@
 // runs from code, usable from the command line as well.
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "HostFormat.h"
 #include "Commands.h"
@@ -760,9 +761,14 @@ void cmdPasteClip()
     }
     std::vector<ZcDbObjectId> src = modelSpaceIds(c.db.get());
     ZcDbObjectIdArray copies;
-    if (curDb()->copyEntitiesFrom(toArray(src), curDb()->modelSpaceId(), &copies) != Zcad::eOk) {
+    if (const Zcad::ErrorStatus es =
+            curDb()->copyEntitiesFrom(toArray(src), curDb()->modelSpaceId(), &copies);
+        es != Zcad::eOk) {
+        if (es == Zcad::eOutOfMemory)
+            throw std::bad_alloc();
         app().ui().print(L"\nThe clipboard could not be pasted.");
-        return;
+        // What was copied up to there goes too: a paste is whole or none.
+        throw CommandTakenBack();
     }
     const ZcGeVector3d offset = at - c.db->insbase();
     ZcGeMatrix3d move = ZcGeMatrix3d::translation(offset);

@@ -121,12 +121,17 @@ bool saveAsCommand(bool quick)
 }
 
 // The session keeps whether the last save asked for was done: a script
-// whose last save did not happen ends so (cadhost's exit status).
+// whose last save did not happen ends so (cadhost's exit status). The save
+// counts as missed until it is done, so that one stopped on its way (memory
+// that ran out outside the writing itself) is one that did not happen.
 void noteSave(bool quick)
 {
+    static const std::wstring kNoTitle;
     ZcApDocument* doc = app().currentDocument();
-    const std::wstring title = doc ? doc->state().title : std::wstring();
-    app().noteSaveAsked(title, saveAsCommand(quick));
+    const std::wstring& title = doc ? doc->state().title : kNoTitle;
+    app().noteSaveAsked(title, false);
+    const bool done = saveAsCommand(quick);
+    app().noteSaveAsked(title, done);
 }
 
 } // namespace

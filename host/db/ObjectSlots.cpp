@@ -113,7 +113,7 @@ void HandleTable::hashInsert(std::uint64_t h, std::uint32_t entry, const Slots& 
 
 void HandleTable::grow(const Slots& slots)
 {
-    std::vector<std::uint32_t> old;
+    Entries old;
     old.swap(mBuckets);
     mBuckets.assign(old.empty() ? 64 : old.size() * 2, 0);
     const std::size_t mask = mBuckets.size() - 1;

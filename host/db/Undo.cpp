@@ -167,7 +167,12 @@ void DatabaseImpl::closeGroup()
 
 void DatabaseImpl::dropRedo()
 {
+    std::size_t gone = 0;
+    for (UndoGroup& g : redo)
+        gone += letGoUndoneCreations(g);
     redo.clear();
+    if (gone > 0)
+        giveBackWhatWasLetGo();
     // Nothing is redone any more: the saves recorded meanwhile are history.
     for (UndoGroup& g : undo)
         g.beforeRedo = false;
@@ -380,11 +385,75 @@ Zcad::ErrorStatus DatabaseImpl::flipGroup(UndoGroup& g, bool forward)
     return Zcad::eOk;
 }
 
+std::size_t DatabaseImpl::letGoUndoneCreations(UndoGroup& g) noexcept
+{
+    // Undone away for good: the slot stays, so that the id still says
+    // erased, but the object and what it holds go. A command that made
+    // millions of entities before it failed would otherwise keep them all
+    // until the drawing closes, and the memory it took with them.
+    std::size_t gone = 0;
+    auto letGo = [this, &gone](ObjectSlot* s) {
+        dimensionState.erase(s);
+        delete s->obj;
+        s->obj = nullptr;
+        ++gone;
+    };
+    auto away = [](const UndoRecord& r) {
+        const ObjectSlot* s = r.slot();
+        return r.kind() == UndoRecord::Created && s->obj && s->undoneCreation &&
+               s->obj->openMode() == ZcDb::kNotOpen;
+    };
+    // Owners first, their vertices and attributes with them (they are the
+    // owner's to delete).
+    g.records.forEach([&](const UndoRecord& r) {
+        if (!away(r))
+            return;
+        ObjectSlot* s = r.slot();
+        auto detach = [s](const auto& subs) {
+            for (ZcDbEntity* e : subs)
+                if (ObjectSlot* es = e->hostSlot(); es && es->obj == e)
+                    es->obj = nullptr;
+        };
+        if (auto* p = ZcDbPolylineBase::cast(s->obj))
+            detach(p->vertexObjects());
+        else if (auto* b = ZcDbBlockReference::cast(s->obj))
+            detach(b->attributes());
+        else
+            return;
+        letGo(s);
+    });
+    g.records.forEach([&](const UndoRecord& r) {
+        if (!away(r))
+            return;
+        ObjectSlot* s = r.slot();
+        // A vertex or attribute whose owner stays holds it still.
+        const ObjectSlot* owner = s->obj->ownerId().slot();
+        if (owner && owner->obj &&
+            (ZcDbPolylineBase::cast(owner->obj) || ZcDbBlockReference::cast(owner->obj)))
+            return;
+        letGo(s);
+    });
+    return gone;
+}
+
+void DatabaseImpl::giveBackWhatWasLetGo() noexcept
+{
+    // The records of what went sit in chunks among those of what stays,
+    // and the allocator keeps what was freed for itself: both go back to
+    // the system, so that the memory is the host's again below its ceiling.
+    giveBackFreeRecordChunks();
+    hostmem::releaseFreeHeap();
+}
+
 Zcad::ErrorStatus DatabaseImpl::discardLastGroup()
 {
     Zcad::ErrorStatus es = flipGroup(undo.back(), false);
-    if (es == Zcad::eOk)
+    if (es == Zcad::eOk) {
+        const std::size_t gone = letGoUndoneCreations(undo.back());
         undo.pop_back();
+        if (gone > 0)
+            giveBackWhatWasLetGo();
+    }
     return es;
 }
 

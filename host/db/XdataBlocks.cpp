@@ -129,6 +129,11 @@ public:
     static constexpr std::size_t kClass = 32, kLargest = 256;
     void* take(std::size_t bytes) { return poolFor(bytes).take(); }
     void give(void* p, std::size_t bytes) noexcept { poolFor(bytes).give(p); }
+    void giveBackFreeChunks() noexcept
+    {
+        for (CellPool& pool : mPools)
+            pool.giveBackFreeChunks();
+    }
 
 private:
     static constexpr std::size_t kAlign = alignof(XdataBytes::Block);
@@ -210,6 +215,14 @@ CellPool& objectDataPool()
     return *pool;
 }
 } // namespace
+
+void giveBackFreeRecordChunks() noexcept
+{
+    if (!HOST_POOLED_RECORDS)
+        return;
+    objectDataPool().giveBackFreeChunks();
+    blockPools().giveBackFreeChunks();
+}
 
 void* ObjectData::operator new(std::size_t size)
 {

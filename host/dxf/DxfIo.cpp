@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <ostream>
 #include <system_error>
 #include <utility>
@@ -71,8 +72,16 @@ TextSink::TextSink(std::string& out, std::ostream* spill)
     : mOut(out), mSpill(spill), mSize(spill ? kSpillBytes : kSmallBytes)
 {
     // A sink of a few groups (an entity's text) needs little; a file's
-    // sink writes in large pieces.
-    mBuf.reset(new char[mSize]);
+    // sink writes in large pieces, smaller ones when memory is short (the
+    // host near its ceiling), so that a drawing still saves.
+    for (;;) {
+        mBuf.reset(new (std::nothrow) char[mSize]);
+        if (mBuf)
+            break;
+        if (mSize <= kSmallBytes)
+            throw std::bad_alloc();
+        mSize = std::max(mSize / 4, kSmallBytes);
+    }
     mPos = mBuf.get();
     mEnd = mPos + mSize;
 }
@@ -107,7 +116,13 @@ void TextSink::pass()
     // text: done beside it, the save takes the longer of the two.
     waitForSpill();
     if (!mSpare)
-        mSpare.reset(new char[mSize]);
+        mSpare.reset(new (std::nothrow) char[mSize]);
+    if (!mSpare) {
+        // No memory for a second buffer: written here, and the one reused.
+        mSpill->write(mBuf.get(), std::streamsize(n));
+        mPos = mBuf.get();
+        return;
+    }
     std::swap(mBuf, mSpare);
     mPos = mBuf.get();
     mEnd = mPos + mSize;

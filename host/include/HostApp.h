@@ -90,9 +90,12 @@ public:
     // (after reporting) on failure or when an untitled drawing gets no path.
     bool saveDocument(ZcApDocument* doc, const std::wstring& path = {});
     // A save the user asked for (QSAVE, SAVEAS) of the drawing titled so,
-    // done or not; the title of the drawing whose save, the session's last,
-    // did not happen, or empty (cadhost's exit status and last word).
-    void noteSaveAsked(const std::wstring& title, bool done);
+    // done or not; whether the session's last save did not happen, and the
+    // title of its drawing (cadhost's exit status and last word). Takes no
+    // memory to note a save missed: the title is empty when there was none
+    // for it.
+    void noteSaveAsked(const std::wstring& title, bool done) noexcept;
+    bool saveMissed() const { return mSaveMissed; }
     const std::wstring& missedSave() const { return mMissedSave; }
     // Modules hear kUnloadDwgMsg, then the document is destroyed; another
     // open document becomes current.
@@ -153,7 +156,8 @@ private:
     std::unique_ptr<ModuleManager> mModules;
     int mNextDrawingNumber = 1;
     bool mQuit = false;
-    std::wstring mMissedSave; // the title of the drawing whose last save did not happen
+    bool mSaveMissed = false; // the last save asked for did not happen
+    std::wstring mMissedSave; // the title of its drawing
     CommandHooks mHooks;
     friend class Editor;
 };

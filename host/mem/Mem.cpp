@@ -13,12 +13,14 @@
 #if defined(__linux__)
 #include <cstring>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
 
 #include "host_base/HugePages.h"
+#include "host_base/PageBlocks.h"
 
 void* zcdbAlloc(std::size_t size)
 {
@@ -96,4 +98,72 @@ void* hostmem::allocHugeBlock(std::size_t bytes)
         throw std::bad_alloc();
     hostAdviseHugePages(p, rounded);
     return p;
+}
+
+namespace {
+
+// A block the heap gave when the system gave no pages is aligned to
+// kPageBlockAlign, never to a page, with the address the heap gave just
+// before it.
+std::size_t pageSize()
+{
+#if defined(__linux__)
+    static const std::size_t size = std::size_t(::sysconf(_SC_PAGESIZE));
+    return size;
+#else
+    return 4096;
+#endif
+}
+
+void* heapBlock(std::size_t bytes)
+{
+    void* raw = std::malloc(bytes + 3 * hostmem::kPageBlockAlign);
+    if (!raw)
+        throw std::bad_alloc();
+    std::uintptr_t at =
+        (reinterpret_cast<std::uintptr_t>(raw) + sizeof(void*) + hostmem::kPageBlockAlign - 1) &
+        ~std::uintptr_t(hostmem::kPageBlockAlign - 1);
+    if (at % pageSize() == 0)
+        at += hostmem::kPageBlockAlign;
+    void* block = reinterpret_cast<void*>(at);
+    static_cast<void**>(block)[-1] = raw;
+    std::memset(block, 0, bytes);
+    return block;
+}
+
+} // namespace
+
+void* hostmem::allocPageBlock(std::size_t bytes)
+{
+    bytes = std::max<std::size_t>(bytes, 1);
+#if defined(__linux__)
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p != MAP_FAILED)
+        return p;
+#endif
+    // No pages to be had (the host is at its ceiling): what the heap holds
+    // free may still serve, as it serves every other allocation.
+    return heapBlock(bytes);
+}
+
+void hostmem::freePageBlock(void* p, std::size_t bytes) noexcept
+{
+    if (p == nullptr)
+        return;
+    if (reinterpret_cast<std::uintptr_t>(p) % pageSize() != 0) {
+        std::free(static_cast<void**>(p)[-1]);
+        return;
+    }
+#if defined(__linux__)
+    (void)::munmap(p, std::max<std::size_t>(bytes, 1));
+#else
+    (void)bytes;
+#endif
+}
+
+void hostmem::releaseFreeHeap() noexcept
+{
+#if defined(__GLIBC__)
+    (void)::malloc_trim(0);
+#endif
 }

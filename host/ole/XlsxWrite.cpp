@@ -7,7 +7,9 @@
 // before use, so the writer makes one format per distinct style. A workbook
 // is replaced whole or not at all (hostplatform::FileReplacement): through
 // a link to the file it names, its mode and owner kept, a read-only file
-// refused; a file with other names becomes a file of its own.
+// refused; a file with other names becomes a file of its own. It is written
+// only when the host has the memory for it, and in a process of its own, as
+// the library does not survive every allocation it is refused.
 #include "SheetModel.h"
 
 #include <minizip/unzip.h>
@@ -22,12 +24,16 @@
 #include <cstring>
 #include <map>
 #include <new>
-#include <string>
+#include <fcntl.h>
+#include <malloc.h>
 #include <stdexcept>
+#include <string>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "HostFormat.h"
+#include "HostMemory.h"
 #include "HostPath.h"
 #include "HostText.h"
 #include "host_base/FileReplacement.h"
@@ -463,31 +469,19 @@ void writePage(lxw_worksheet* ws, const PageSetup& p)
         worksheet_fit_to_pages(ws, uint16_t(p.fitWidth), uint16_t(p.fitHeight));
 }
 
-} // namespace
+// What making a workbook's package came to.
+struct Made {
+    enum Kind { kDone, kRefused, kWriteFailed, kFailed } kind = kFailed;
+    int code = 0; // the library's error (kRefused), errno (kWriteFailed)
+};
 
-bool writeXlsx(const Book& book, const std::wstring& path, std::wstring* error)
+// Makes the package of the book in package (and, for a book whose structure
+// is protected, the protected copy in withProtection).
+Made makePackage(const Book& book, const Scratch& package, const Scratch& withProtection)
 {
-    hostplatform::FileReplacement file(hostNativePath(path));
-    if (!file.open()) {
-        if (error)
-            *error = hostPathToWide(file.message()); // the drawings' words
-        return false;
-    }
-    // The package is made whole in memory first, and protected there when
-    // the workbook's structure is; only then are its bytes written to the
-    // file, here, so that a full disk is said in the system's words.
-    const Scratch package, withProtection;
-    if (!package || (book.structureProtected && !withProtection)) {
-        if (error)
-            *error = L"파일을 저장할 수 없습니다: " + path;
-        return false;
-    }
     lxw_workbook* wb = workbook_new(package.path().c_str());
-    if (!wb) {
-        if (error)
-            *error = L"파일을 저장할 수 없습니다: " + path;
-        return false;
-    }
+    if (!wb)
+        return {};
     try {
         for (const auto& sp : book.sheets) {
             const Sheet& sheet = *sp;
@@ -556,15 +550,10 @@ bool writeXlsx(const Book& book, const std::wstring& path, std::wstring* error)
         }
     } catch (const WriteError& e) {
         workbook_close(wb);
-        if (error)
-            *error = L"파일을 저장할 수 없습니다: " + path + L" (" +
-                     hostBytesToWideLossy(65001, lxw_strerror(e.code)) + L")";
-        return false;
+        return {Made::kRefused, int(e.code)};
     } catch (...) {
         workbook_close(wb);
-        if (error)
-            *error = L"파일을 저장할 수 없습니다: " + path;
-        return false;
+        return {};
     }
     // libxlsxwriter writes each part of the package to a temporary file
     // first, and the package to memory, and tells a failed write only as
@@ -574,19 +563,140 @@ bool writeXlsx(const Book& book, const std::wstring& path, std::wstring* error)
     lxw_error rc = workbook_close(wb);
     if (rc != LXW_NO_ERROR) {
         const int err = errno;
-        if (err == ENOSPC || err == EDQUOT || err == EFBIG || err == EIO) {
-            file.writeFailed(err);
-            if (error)
-                *error = hostPathToWide(file.message()); // the drawings' words
-        } else if (error)
-            *error = L"파일을 저장할 수 없습니다: " + path + L" (" +
-                     hostBytesToWideLossy(65001, lxw_strerror(rc)) + L")";
-        return false;
+        if (err == ENOSPC || err == EDQUOT || err == EFBIG || err == EIO)
+            return {Made::kWriteFailed, err};
+        return {Made::kRefused, int(rc)};
     }
     if (book.structureProtected &&
-        !addStructureProtection(package.path(), withProtection.path(), book.passwordHash)) {
+        !addStructureProtection(package.path(), withProtection.path(), book.passwordHash))
+        return {};
+    return {Made::kDone, 0};
+}
+
+// The package made in a process of its own. libxlsxwriter does not check
+// every allocation it makes: one refused (the host at its memory ceiling)
+// can end the process inside it, and the host with its drawings would go
+// with it. Made apart, such an end costs the workbook, and the host says
+// so. The child writes into the same files in memory, says how it went
+// through a pipe and ends without running anything of the host's. Where no
+// process can be made, the package is made here.
+Made makePackageApart(const Book& book, const Scratch& package, const Scratch& withProtection)
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return makePackage(book, package, withProtection);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return makePackage(book, package, withProtection);
+    }
+    if (child == 0) {
+        // The library's own complaints are no words of the host's.
+        if (const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC); quiet >= 0)
+            ::dup2(quiet, STDERR_FILENO);
+        Made made;
+        try {
+            made = makePackage(book, package, withProtection);
+        } catch (...) {
+            made = {};
+        }
+        const bool told = ::write(ends[1], &made, sizeof made) == ssize_t(sizeof made);
+        ::_exit(told ? 0 : 1);
+    }
+    ::close(ends[1]);
+    Made made;
+    std::size_t got = 0;
+    while (got < sizeof made) {
+        const ssize_t n = ::read(ends[0], reinterpret_cast<char*>(&made) + got, sizeof made - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += std::size_t(n);
+    }
+    ::close(ends[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return got == sizeof made ? made : Made{};
+}
+
+// About the most memory libxlsxwriter takes to write the book (measured at
+// a little under 2 MB, 130 bytes a number and 240 bytes a short text, with
+// room to spare).
+double bytesToWrite(const Book& book)
+{
+    double bytes = 4.0 * 1024 * 1024;
+    for (const auto& sp : book.sheets) {
+        const Sheet& sheet = *sp;
+        bytes += 192.0 * double(sheet.cells.size()) + 128.0 * double(sheet.rows.size()) +
+                 64.0 * double(sheet.merges.list().size()) + 512.0 * double(sheet.styles.size()) +
+                 65536.0 * double(sheet.charts.size());
+        sheet.cells.visit([&](int, int, const Cell& cell) {
+            if (cell.kind == Value::Text)
+                bytes += 128.0 + 3.0 * double(sheet.textUtf8(cell).size());
+            return true;
+        });
+    }
+    return bytes;
+}
+
+// Whether the host has room to write the book: below its memory ceiling,
+// or free in the memory it holds already.
+bool roomToWrite(const Book& book)
+{
+    double room = double(hostMemoryRoom());
+#if defined(__GLIBC__)
+    room += double(mallinfo2().fordblks);
+#endif
+    return bytesToWrite(book) <= room;
+}
+
+} // namespace
+
+bool writeXlsx(const Book& book, const std::wstring& path, std::wstring* error)
+{
+    hostplatform::FileReplacement file(hostNativePath(path));
+    if (!file.open()) {
         if (error)
-            *error = L"파일을 저장할 수 없습니다: " + path;
+            *error = hostPathToWide(file.message()); // the drawings' words
+        return false;
+    }
+    const std::wstring cannot = L"파일을 저장할 수 없습니다: " + path;
+    // The package is made whole in memory first, and protected there when
+    // the workbook's structure is; only then are its bytes written to the
+    // file, here, so that a full disk is said in the system's words.
+    const Scratch package, withProtection;
+    if (!package || (book.structureProtected && !withProtection)) {
+        if (error)
+            *error = cannot;
+        return false;
+    }
+    // Refused in words rather than begun without the memory to end it.
+    if (!roomToWrite(book)) {
+        if (error)
+            *error = cannot + L" (메모리가 부족합니다)";
+        return false;
+    }
+    const Made made = makePackageApart(book, package, withProtection);
+    switch (made.kind) {
+    case Made::kDone:
+        break;
+    case Made::kRefused:
+        if (error)
+            *error = cannot + L" (" +
+                     hostBytesToWideLossy(65001, lxw_strerror(static_cast<lxw_error>(made.code))) +
+                     L")";
+        return false;
+    case Made::kWriteFailed:
+        file.writeFailed(made.code);
+        if (error)
+            *error = hostPathToWide(file.message()); // the drawings' words
+        return false;
+    case Made::kFailed:
+        if (error)
+            *error = cannot;
         return false;
     }
     if (!(book.structureProtected ? withProtection : package).copyTo(file) || !file.commit()) {

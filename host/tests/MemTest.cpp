@@ -1,16 +1,21 @@
 // MemTest.cpp - the host allocator hands out and takes back blocks of any
-// size; the memory ceiling the host is held to.
+// size; the memory ceiling the host is held to; the blocks it keeps apart
+// from the heap.
 #include "HostMemory.h"
 #include "MemoryLimit.h"
 #include "ZcMem.h"
+#include "host_base/PageBlocks.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <string>
+#include <vector>
 
 namespace {
 // A line "<key> <n> kB" of /proc/self/status, in bytes.
@@ -120,4 +125,72 @@ TEST(HostMemoryCeiling, AProcessHeldToItIsRefusedWhatGoesPast)
         },
         [&told] { return told; });
     EXPECT_EQ(report, "room within the ceiling 1, shrinks 1, 16 MB given 1, 256 MB given 0");
+}
+
+// Blocks the host keeps apart from the heap come from the system's pages,
+// zeroed; at the ceiling, where the system gives none, from the memory the
+// heap holds free, zeroed and aligned all the same; with neither, the
+// allocation is refused. Each goes back as it came.
+TEST(HostPageBlocks, FromPagesOrFromTheHeapsFreeMemory)
+{
+    if (testsupport::kSanitizedBuild)
+        GTEST_SKIP() << "a sanitizer's build is not held to the ceiling";
+    constexpr std::size_t kBlock = std::size_t(64) << 10;
+    auto zeroed = [](const void* p, std::size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i)
+            if (b[i] != 0)
+                return false;
+        return true;
+    };
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    void* fromPages = hostmem::allocPageBlock(kBlock);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(fromPages) % page, 0u);
+    EXPECT_TRUE(zeroed(fromPages, kBlock));
+    hostmem::freePageBlock(fromPages, kBlock);
+
+    std::string told;
+    const std::string report = testsupport::inChildUnderMemoryLimit(
+        std::size_t(1) << 40,
+        [&] {
+            // Free memory in the heap: small blocks given back below one
+            // that stays, so that they are not returned to the system.
+            std::vector<void*> small;
+            for (int i = 0; i < 4096; ++i)
+                small.push_back(std::malloc(1000));
+            void* fence = std::malloc(64);
+            for (void* p : small)
+                std::free(p);
+            hostSetMemoryCeiling(statusBytesOf("VmData:"));
+            if (!hostHoldToMemoryCeiling()) {
+                told = "not held";
+                return;
+            }
+            std::string fromHeap = "none";
+            try {
+                auto* p = static_cast<unsigned char*>(hostmem::allocPageBlock(kBlock));
+                fromHeap =
+                    std::string(reinterpret_cast<std::uintptr_t>(p) % page != 0 ? "off a page"
+                                                                                : "on a page") +
+                    (reinterpret_cast<std::uintptr_t>(p) % hostmem::kPageBlockAlign == 0
+                         ? ", aligned"
+                         : ", unaligned") +
+                    (zeroed(p, kBlock) ? ", zeroed" : ", not zeroed");
+                std::memset(p, 0xA5, kBlock);
+                hostmem::freePageBlock(p, kBlock);
+            } catch (const std::bad_alloc&) {
+                fromHeap = "refused";
+            }
+            std::string tooLarge = "given";
+            try {
+                hostmem::freePageBlock(hostmem::allocPageBlock(std::size_t(64) << 20),
+                                       std::size_t(64) << 20);
+            } catch (const std::bad_alloc&) {
+                tooLarge = "refused";
+            }
+            told = "64 KB: " + fromHeap + "; 64 MB: " + tooLarge;
+            std::free(fence);
+        },
+        [&told] { return told; });
+    EXPECT_EQ(report, "64 KB: off a page, aligned, zeroed; 64 MB: refused");
 }

@@ -3,6 +3,8 @@
 // writes goes with the step before it so that the drawing always saves
 // again, and a module's memory recorded with a step comes back with the
 // drawing.
+#include <malloc.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -45,6 +47,8 @@ protected:
                                 {L"COUNT", &count},
                                 {L"GROW", &grow},
                                 {L"FILL", &fill},
+                                {L"MANY", &many},
+                                {L"MANYTHENFAIL", &manyThenFail},
                                 {L"NOTHING", &nothing}})
             ASSERT_EQ(zcedRegCmds->addCommand(L"UNDOTEST", (L"_" + std::wstring(name)).c_str(),
                                               name, 0, fn),
@@ -104,6 +108,44 @@ protected:
             }
             l->close();
         }
+    }
+    // Lines and polylines with their vertices, tagged with extended data
+    // (whose records the host keeps in pools): a command that makes many
+    // entities. made keeps their ids.
+    static void many()
+    {
+        made.clear();
+        ZcDbDatabase* d = zcdbHostApplicationServices()->workingDatabase();
+        zcdbRegApp(L"UNDOTEST");
+        ZcDbBlockTableRecord* space = nullptr;
+        ASSERT_EQ(zcdbOpenObject(space, d->modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
+        for (int i = 0; i < kMany; ++i) {
+            ZcDbEntity* e = nullptr;
+            if (i % 10 == 0) {
+                auto* p = new ZcDb2dPolyline();
+                for (int v = 0; v < 8; ++v)
+                    p->appendVertex(new ZcDb2dVertex(ZcGePoint3d(v, i, 0)));
+                e = p;
+            } else {
+                e = new ZcDbLine(ZcGePoint3d(0, i, 0), ZcGePoint3d(1, i, 0));
+            }
+            const std::wstring number = L"N=" + std::to_wstring(i);
+            host::RbChain tag;
+            tag.addString(1001, L"UNDOTEST").addString(1000, number.c_str());
+            ASSERT_EQ(e->setXData(tag.get()), Zcad::eOk);
+            ZcDbObjectId id;
+            ASSERT_EQ(space->appendZcDbEntity(id, e), Zcad::eOk);
+            e->close();
+            made.push_back(id);
+        }
+        space->close();
+        madeInUse = mallinfo2().uordblks;
+    }
+    // The same, then memory runs out: the host takes the command back.
+    static void manyThenFail()
+    {
+        many();
+        throw std::bad_alloc();
     }
     // Records the memory, sets a mark, then changes the memory with a line:
     // as a plug-in command behind its guard that sets a mark (DelDupPts).
@@ -241,6 +283,9 @@ protected:
         return db()->saveAs(host::utf8ToWide((dir / name).string()).c_str()) == Zcad::eOk;
     }
 
+    static constexpr int kMany = 20000;
+    static inline std::vector<ZcDbObjectId> made;
+    static inline std::size_t madeInUse = 0; // the heap in use once they were made
     static inline NumberMemory memory;
     static inline std::size_t filled = 0;
 };
@@ -273,6 +318,60 @@ TEST_F(UndoRedoTest, AnEntityTheDrawingHasNoMemoryForStaysTheCallers)
                 return out;
             });
         EXPECT_EQ(report, "saved: 1\nsaved after U: 1\nread again: 1\n");
+    }
+}
+
+// What a command made goes with it when nothing can bring it back: a
+// command taken back because memory ran out, and a step undone whose redo
+// a new change dropped. The memory it took is the host's again (its ids
+// stay, and say erased), and the drawing saves as it was before.
+TEST_F(UndoRedoTest, WhatCanNoLongerComeBackIsLetGo)
+{
+    run(L"POINT", {L"5,5"});
+    std::string before;
+    ASSERT_EQ(host::writeDxf(*db(), before), Zcad::eOk);
+    const std::vector<std::wstring> drawn = handles();
+    auto inUse = [] { return mallinfo2().uordblks; };
+    // The drawing's text but for the next handle to give, which the
+    // objects made took on.
+    auto withoutHandleSeed = [](std::string text) {
+        const std::size_t at = text.find("$HANDSEED\n");
+        const std::size_t value =
+            at == std::string::npos ? at : text.find('\n', text.find('\n', at) + 1);
+        if (value != std::string::npos)
+            text.erase(at, text.find('\n', value + 1) - at);
+        return text;
+    };
+    auto allErased = [] {
+        return std::all_of(made.begin(), made.end(), [](const ZcDbObjectId& id) {
+            ZcDbObject* obj = nullptr;
+            return zcdbOpenObject(obj, id, ZcDb::kForRead, true) == Zcad::eWasErased;
+        });
+    };
+    struct Row {
+        const char* name;
+        std::vector<std::pair<std::wstring, std::vector<std::wstring>>> commands;
+    };
+    const Row rows[] = {
+        {"taken back", {{L"MANYTHENFAIL", {}}}},
+        {"undone, then a change", {{L"MANY", {}}, {L"U", {}}, {L"POINT", {L"6,6"}}, {L"U", {}}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::size_t start = inUse();
+        for (const auto& [command, answers] : row.commands)
+            run(command, answers);
+        ASSERT_EQ(made.size(), std::size_t(kMany));
+        // A sanitizer's allocator keeps no count that mallinfo2 reads.
+        if (!testsupport::kSanitizedBuild) {
+            EXPECT_GT(madeInUse, start + (std::size_t(4) << 20)) << "the command took memory";
+            EXPECT_LT(inUse(), start + (std::size_t(1) << 20)) << "and gave it back";
+        }
+        EXPECT_TRUE(allErased());
+        EXPECT_EQ(handles(), drawn);
+        std::string after;
+        ASSERT_EQ(host::writeDxf(*db(), after), Zcad::eOk);
+        EXPECT_EQ(withoutHandleSeed(after), withoutHandleSeed(before));
     }
 }
 

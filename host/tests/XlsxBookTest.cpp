@@ -2,7 +2,8 @@
 // through the book interface and read back by an independent spreadsheet
 // library (sheets, values, merges, fonts, borders, fills, widths, heights,
 // paper, margins); what Excel cannot hold is refused without a change; a
-// failed save leaves what was there.
+// failed save leaves what was there; a workbook there is no memory for is
+// refused in words.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,6 +21,7 @@
 #include "HostPath.h"
 #include "HostUi.h"
 #include "HostXlsx.h"
+#include "MemoryLimit.h"
 
 namespace {
 
@@ -341,6 +343,37 @@ TEST_F(XlsxBookTest, AFailedSaveLeavesWhatWasThere)
     EXPECT_FALSE(empty->save(host::utf8ToWide((dir / "empty.xlsx").string()).c_str()))
         << "a book needs a sheet";
     empty->release();
+}
+
+// Held to a little more memory than it holds, the host refuses to write a
+// workbook it has no room for, in words, and leaves no file; with the
+// memory back, the same book saves.
+TEST_F(XlsxBookTest, AWorkbookWithoutRoomIsRefusedInWords)
+{
+    if (!testsupport::memoryLimitUsable())
+        GTEST_SKIP() << "a sanitizer's reserved address space leaves no room for a limit";
+    Sheet* s = book->addSheet(L"계산부1");
+    for (int r = 0; r < 2000; ++r) {
+        s->writeNum(r, 0, r);
+        s->writeStr(r, 1, L"경사 분석표");
+    }
+    const fs::path file = dir / "book.xlsx";
+    const std::wstring name = host::utf8ToWide(file.string());
+    std::string refused;
+    const std::string report = testsupport::inChildUnderMemoryLimit(
+        std::size_t(1) << 20,
+        [&] {
+            const bool saved = book->save(name.c_str());
+            refused = saved ? std::string("saved") : std::string(book->errorMessage());
+        },
+        [&] {
+            const bool left = fs::exists(file);
+            const bool savedAfter = book->save(name.c_str());
+            return refused + "\nleft a file: " + std::to_string(left) +
+                   "\nsaved after: " + std::to_string(savedAfter);
+        });
+    EXPECT_EQ(report, "파일을 저장할 수 없습니다: " + file.string() +
+                          " (메모리가 부족합니다)\nleft a file: 0\nsaved after: 1");
 }
 
 } // namespace

@@ -16,7 +16,9 @@
 #include <map>
 #include <unordered_map>
 #include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "HostFunctionRef.h"
 #include "ZcDb.h"
 #include "host_base/FileReplacement.h"
+#include "host_base/PageBlocks.h"
 
 namespace host {
 
@@ -54,10 +57,20 @@ std::uint64_t nextRevision();
 // number of slots that are never moved or freed while the store lives, so
 // that a slot's address is an id. A drawing of millions of objects takes a
 // chunk per few thousand of them (64 KB each), not an allocation per few
-// dozen.
+// dozen. The chunks are pages of their own (host_base/PageBlocks.h): the
+// slots of a command's objects outlive the objects when the command is
+// taken back, and would otherwise split the memory those gave back.
 class SlotStore {
 public:
     static constexpr std::size_t kChunk = 2048;
+    SlotStore() = default;
+    SlotStore(const SlotStore&) = delete;
+    SlotStore& operator=(const SlotStore&) = delete;
+    ~SlotStore()
+    {
+        for (ObjectSlot* chunk : mChunks)
+            hostmem::freePageBlock(chunk, kChunkBytes);
+    }
     ObjectSlot& operator[](std::size_t i) { return mChunks[i / kChunk][i % kChunk]; }
     const ObjectSlot& operator[](std::size_t i) const { return mChunks[i / kChunk][i % kChunk]; }
     std::size_t size() const { return mSize; }
@@ -66,8 +79,17 @@ public:
     // A new slot, as ObjectSlot() makes it, at the end.
     ObjectSlot& emplace_back()
     {
-        if (mSize == mChunks.size() * kChunk)
-            mChunks.push_back(std::make_unique<ObjectSlot[]>(kChunk));
+        if (mSize == mChunks.size() * kChunk) {
+            // Room first, so that the chunk cannot be lost below; grown by
+            // half, not by one, or the list's copies would be strewn over
+            // the memory the objects take.
+            if (mChunks.size() == mChunks.capacity())
+                mChunks.reserve(mChunks.size() + mChunks.size() / 2 + 8);
+            auto* chunk = static_cast<ObjectSlot*>(hostmem::allocPageBlock(kChunkBytes));
+            for (std::size_t i = 0; i < kChunk; ++i)
+                new (chunk + i) ObjectSlot();
+            mChunks.push_back(chunk);
+        }
         return (*this)[mSize++];
     }
     void swap(SlotStore& o) noexcept
@@ -102,7 +124,9 @@ public:
     const_iterator end() const { return {this, mSize}; }
 
 private:
-    std::vector<std::unique_ptr<ObjectSlot[]>> mChunks;
+    static_assert(std::is_trivially_destructible_v<ObjectSlot>, "chunks are let go as pages");
+    static constexpr std::size_t kChunkBytes = kChunk * sizeof(ObjectSlot);
+    std::vector<ObjectSlot*, hostmem::PageAllocator<ObjectSlot*>> mChunks;
     std::size_t mSize = 0;
 };
 
@@ -143,10 +167,13 @@ private:
     void hashInsert(std::uint64_t h, std::uint32_t entry, const Slots& slots);
     void grow(const Slots& slots);
 
+    // Page blocks (host_base/PageBlocks.h): the table grows with every
+    // object a command makes, and outlives them when it is taken back.
+    using Entries = std::vector<std::uint32_t, hostmem::PageAllocator<std::uint32_t>>;
     std::uint64_t mRunFirst = 0;
-    std::vector<std::uint32_t> mRun; // mRun[h - mRunFirst]
+    Entries mRun; // mRun[h - mRunFirst]
     std::size_t mRunCount = 0;
-    std::vector<std::uint32_t> mBuckets;
+    Entries mBuckets;
     std::size_t mHashed = 0;
     // The highest handle held: a new object's handle comes from the seed,
     // above every handle held, and its look-up ends here.
@@ -209,6 +236,10 @@ private:
     void drop();
     Block* mBlock = nullptr;
 };
+
+// Gives the chunks of the pools of extended data and of their holders
+// whose records are all free back to the system (CellPool.h).
+void giveBackFreeRecordChunks() noexcept;
 
 struct ObjectData {
     using Group = ZcDbProxyEntity::Group;
@@ -623,6 +654,14 @@ struct DatabaseImpl {
     // Undoes the last group and forgets it (a failed command, a save's
     // stores given back).
     Zcad::ErrorStatus discardLastGroup();
+    // Deletes the objects whose creation g recorded and that are undone
+    // away (g is undone and about to be forgotten: nothing can bring them
+    // back); their slots stay, empty, as ids of erased objects. The number
+    // of objects deleted.
+    std::size_t letGoUndoneCreations(UndoGroup& g) noexcept;
+    // After objects were let go: the pools' free chunks and the
+    // allocator's free memory go back to the system.
+    void giveBackWhatWasLetGo() noexcept;
     // Undoes the last group and puts it on the redo list (but for one that
     // holds nothing, not even a mark, and a save's made after an undo).
     Zcad::ErrorStatus takeBackLastGroup();
