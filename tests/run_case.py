@@ -32,6 +32,9 @@ A case is a folder under tests/cases/ holding:
                  memory ceiling (a command that runs out of memory there):
                  the sanitizers' builds, whose host is not held to it, do
                  not run the case
+  timeout        (optional) the seconds the case may take as a whole
+                 (default 120), for a case whose rows of further runs take
+                 long in the sanitizers' builds
 
 In every one of these files {work} stands for the case's working folder and
 {bin} for the folder of this build's programs and plug-in modules. In

@@ -99,7 +99,7 @@ def run_table(work):
                           "--load", os.path.join(modules, "TUVLSiteWork.zrx"),
                           "--load", os.path.join(modules, "TUVLDtm.zrx")],
                          input="\n".join(script + [""]).encode("utf-8"), cwd=work, env=env,
-                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=100)
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=540)
     return run.stdout.decode("utf-8", errors="replace"), run.returncode
 
 
