@@ -140,6 +140,8 @@ def main():
     case = os.path.abspath(opts.case)
     cadhost = os.path.abspath(opts.cadhost)
     work = tempfile.mkdtemp(prefix="cadhost-case-")
+    # Each run of the case may take what the case as a whole may.
+    limit = int(read(os.path.join(case, "timeout"), "120").strip() or "120")
     try:
         values = {"work": work, "bin": os.path.dirname(cadhost)}
         if os.path.isdir(os.path.join(case, "work")):
@@ -147,7 +149,7 @@ def main():
         make = os.path.join(case, "make.py")
         if os.path.exists(make):
             made = subprocess.run([sys.executable, make, work], stdout=subprocess.PIPE,
-                                  stderr=subprocess.STDOUT, timeout=120)
+                                  stderr=subprocess.STDOUT, timeout=limit)
             if made.returncode != 0:
                 print("FAILED: make.py:\n" + made.stdout.decode("utf-8", errors="replace"))
                 return 1
@@ -173,7 +175,7 @@ def main():
                 name, value = setting.split("=", 1)
                 env[name.strip()] = substitute(value.strip(), values)
         run = subprocess.run([cadhost] + args, input=script, cwd=work,
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=120)
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=limit)
         transcript = shown(run.stdout, values)
         failures = []
         expected_exit = int(read(os.path.join(case, "exit"), "0").strip() or "0")
@@ -197,7 +199,7 @@ def main():
         check = os.path.join(case, "check.py")
         if os.path.exists(check):
             result = subprocess.run([sys.executable, check, work], stdout=subprocess.PIPE,
-                                    stderr=subprocess.STDOUT, timeout=120,
+                                    stderr=subprocess.STDOUT, timeout=limit,
                                     env=dict(env, CADHOST=cadhost))
             if result.returncode != 0:
                 failures.append("check.py:\n" + result.stdout.decode("utf-8", errors="replace"))
