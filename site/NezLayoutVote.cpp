@@ -182,8 +182,14 @@ NezListShape NezLayoutVote::ownShape() const
     // is not turned by one odd line among many that could be read either
     // way, nor read against the first field of most of its lines.
     const int score[2] = {2 * told[0] + byFirst[0], 2 * told[1] + byFirst[1]};
+    // On a tie, the layout in which more lines give a point: where every
+    // other line leaves its first cell empty, one line edited to show the
+    // other layout does not turn them all into lines without coordinates.
+    const int points[2] = {mTally[kNumbered].points, mTally[kUnnumbered].points};
     if (score[0] != score[1]) {
         shape.layout = score[0] > score[1] ? NezLayout::Numbered : NezLayout::Unnumbered;
+    } else if (points[0] != points[1]) {
+        shape.layout = points[0] > points[1] ? NezLayout::Numbered : NezLayout::Unnumbered;
     } else if (mFirstShown != NezLayout::Undecided) {
         shape.layout = mFirstShown;
     } else if (mFirstByField != NezLayout::Undecided) {

@@ -683,6 +683,16 @@ INSTANTIATE_TEST_SUITE_P(
                     {L"2", 3241.75, 5311.5, 51.42, L"KERB", L"KERB"},
                     {L"3", 3243.0, 5312.75, 51.55, L"PEG", L"PEG"},
                     {L"4", 3244.25, 5313.0, 51.6, L"PEG", L"PEG"}}},
+        // A sheet of empty first columns and empty number cells, one line
+        // edited so that it begins with a coordinate: the others keep their
+        // points, the edited line is said.
+        ReaderCase{"TabSheetOfEmptyNumberCellsWithOneLineEditedKeepsTheOthers",
+                   "NEZ",
+                   "\t5309.000\t3239.000\t51.000\t\tPEG\n\t\t5310.250\t3240.500\t51.300\t\tPEG\n"
+                   "\t\t5311.500\t3241.750\t51.420\t\tKERB\n",
+                   {{L"1", 3240.5, 5310.25, 51.3, L"PEG", L"PEG"},
+                    {L"2", 3241.75, 5311.5, 51.42, L"KERB", L"KERB"}},
+                   1},
         // Most name cells empty, one point numbered: the cells are the
         // points' numbers.
         ReaderCase{"TabListMostlyWithoutNumbersKeepsTheNumberedPoint",
