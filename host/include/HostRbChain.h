@@ -9,7 +9,9 @@
 // A chain built group by group is kept compactly (host::groupPut) until it
 // is first asked for as a chain: an xrecord takes it in that form
 // (ZcDbXrecord::setFromRbChain), so that a record of millions of groups is
-// never a chain of millions of result buffers.
+// never a chain of millions of result buffers. The compact groups are let
+// go by a swap, never by assigning an empty string, which would keep their
+// buffer.
 #ifndef HOST_HOSTRBCHAIN_H
 #define HOST_HOSTRBCHAIN_H
 
@@ -78,7 +80,7 @@ public:
             zcutRelRb(mHead);
         mHead = chain;
         mTail = nullptr;
-        mGroups = std::string();
+        std::string().swap(mGroups);
         mCount = 0;
         mStatus = Zcad::eOk;
     }
@@ -135,7 +137,7 @@ private:
     {
         mHead = nullptr;
         mTail = nullptr;
-        mGroups = std::string();
+        std::string().swap(mGroups);
         mCount = 0;
         mStatus = Zcad::eOk;
     }
@@ -144,7 +146,7 @@ private:
         zcutRelRb(mHead);
         mHead = nullptr;
         mTail = nullptr;
-        mGroups = std::string();
+        std::string().swap(mGroups);
         mCount = 0;
         mStatus = es;
     }
@@ -195,7 +197,7 @@ private:
         }
         mHead = chain;
         mTail = nullptr;
-        mGroups = std::string();
+        std::string().swap(mGroups);
         mCount = 0;
     }
 

@@ -672,6 +672,11 @@ public:
     Zcad::ErrorStatus setFromRbChain(const host::RbChain& chain);
     // Removes all groups.
     Zcad::ErrorStatus clearData();
+    // Whether the record holds exactly the groups of chain, as
+    // setFromRbChain would set them (false for a chain that failed). A
+    // store that would write what the record holds already need not open
+    // it for write, which keeps a copy of the record for undo.
+    bool holdsSame(const host::RbChain& chain) const noexcept;
     int numGroups() const { return mCount; }
     // Duplicate record cloning (DXF 280, the record's first group), kept as
     // read; 1 when the file has none (as R14 writes records).
