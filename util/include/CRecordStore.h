@@ -53,8 +53,17 @@ public:
     // undo of the write then keeps what changed in the record (a list
     // rewritten with a few more values), not the whole record it had. The
     // record keeps its place and handle. A chain the host refuses leaves
-    // the record as it was.
+    // the record as it was; a record that holds the data already is not
+    // opened for write (and keeps no copy in the undo).
     [[nodiscard]] Result rewrite(const wchar_t* key, const host::RbChain& data) const;
+
+    // Whether the store's dictionary has an entry key (of any kind): found
+    // without reading the record, and without taking memory.
+    [[nodiscard]] bool has(const wchar_t* key) const;
+    // Whether record key is an xrecord that holds exactly data (false for
+    // a missing record, or a chain that failed): compared where it is kept,
+    // without a chain of its groups.
+    [[nodiscard]] bool holds(const wchar_t* key, const host::RbChain& data) const;
 
     // Empties record key, takes it out of the dictionary and erases it.
     // Succeeds also when the dictionary or the record is not there; the
