@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cwchar>
 #include <new>
-#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -48,6 +47,23 @@ long storedCount(const resbuf* chain)
     return CRecordReader(chain).integer(90, count) ? count : 0;
 }
 
+// Whether no handle is listed twice, which would break the point index.
+// Told by the handles in order, a pointer each: a store of a million points
+// is read at every save.
+[[nodiscard]] bool listedOnce(const std::vector<std::wstring>& handles)
+{
+    std::vector<const std::wstring*> sorted;
+    sorted.reserve(handles.size());
+    for (const std::wstring& h : handles)
+        sorted.push_back(&h);
+    std::sort(sorted.begin(), sorted.end(),
+              [](const std::wstring* a, const std::wstring* b) { return *a < *b; });
+    return std::adjacent_find(sorted.begin(), sorted.end(),
+                              [](const std::wstring* a, const std::wstring* b) {
+                                  return *a == *b;
+                              }) == sorted.end();
+}
+
 // Reads the "POINTS" chain into handles. False for a broken record.
 [[nodiscard]] bool parsePoints(const resbuf* chain, std::vector<std::wstring>& handles,
                                ProgressMeterGuard* meter)
@@ -56,12 +72,8 @@ long storedCount(const resbuf* chain)
     if (chain == nullptr)
         return false;
     const long count = storedCount(chain);
-    std::set<std::wstring> seen;
-    auto take = [&](const std::wstring& h) {
-        // A handle listed twice would break the point index.
-        if (!seen.insert(h).second)
-            return false;
-        handles.push_back(h);
+    auto take = [&](std::wstring& h) {
+        handles.push_back(std::move(h));
         if (meter)
             meter->setProgress(static_cast<long long>(handles.size()), count);
         return true;
@@ -76,7 +88,7 @@ long storedCount(const resbuf* chain)
             if (!readHandle(in, h) || !take(h))
                 return false;
         }
-        return true;
+        return listedOnce(handles);
     }
     // The older form: seven items a point, of which only the handle is used.
     static const short kShape[] = {140, 140, 140, 300, 300, 300, 70};
@@ -97,7 +109,7 @@ long storedCount(const resbuf* chain)
         if (!take(h))
             return false;
     }
-    return true;
+    return listedOnce(handles);
 }
 
 // Reads the "SEGMENTS" chain. False for a broken record.
@@ -250,6 +262,23 @@ int CSiteWork::removeTopoData(ZcDbDatabase* db)
 
 namespace {
 
+// Whether the store holds the lists already, exactly as they would be
+// written: the drawing saved again keeps its records as they are. Compared
+// where the records are kept, so that a survey of a million points is not
+// read back as a chain of a million groups at every save. Any doubt says
+// no, and the store is brought up to date below.
+[[nodiscard]] bool storeHoldsLists(ZcDbDatabase* db, const std::vector<CString>& points,
+                                   const std::vector<ConnectData>& segments)
+{
+    const CRecordStore store(db, kTopoDict);
+    ProgressMeterGuard meter;
+    if (!store.holds(kPointsKey, pointsChain(points, meter)))
+        return false;
+    if (segments.empty())
+        return !store.has(kSegmentsKey);
+    return store.holds(kSegmentsKey, segmentsChain(segments, meter));
+}
+
 // Brings the stored records in step with the lists where they differ only
 // by one appended entry (or not at all). False when the store must be
 // rewritten whole: a missing or broken record, a changed or removed entry.
@@ -307,6 +336,8 @@ int CSiteWork::updateTopoData(ZcDbDatabase* db)
     if (db == nullptr)
         return RTERROR;
     try {
+        if (storeHoldsLists(db, pointHandles, segments))
+            return 0;
         if (pointHandles.size() > 1 && updateInPlace(db, pointHandles, segments))
             return 0;
     } catch (...) {
@@ -368,8 +399,11 @@ bool site::readStoredPoints(ZcDbDatabase* db, std::vector<std::wstring>& handles
     if (db == nullptr)
         return false;
     host::RbChain chain;
-    if (!CRecordStore(db, kTopoDict).read(kPointsKey, chain).ok() ||
-        !parsePoints(chain.get(), handles, nullptr)) {
+    const CRecordStore::Result found = CRecordStore(db, kTopoDict).read(kPointsKey, chain);
+    // A store that memory could not read is there all the same.
+    if (found.status == Zcad::eOutOfMemory)
+        throw std::bad_alloc();
+    if (!found.ok() || !parsePoints(chain.get(), handles, nullptr)) {
         handles.clear();
         return false;
     }
@@ -379,8 +413,12 @@ bool site::readStoredPoints(ZcDbDatabase* db, std::vector<std::wstring>& handles
 void site::orderAsStored(CSiteWork& site, ZcDbDatabase* db)
 {
     std::vector<std::wstring> stored;
-    if (!readStoredPoints(db, stored) || stored.empty())
-        return;
+    try {
+        if (!readStoredPoints(db, stored) || stored.empty())
+            return;
+    } catch (const std::bad_alloc&) {
+        return; // the lists stay in the order they have
+    }
     // Each listed handle's place in the store; a place past the store for
     // those it does not name, in list order after the stored ones.
     std::unordered_map<std::wstring, std::size_t> place;

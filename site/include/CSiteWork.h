@@ -504,7 +504,8 @@ ZWQVSITE_EXPORT int readListedPoint(CSiteWork& site, int index, SurvPoint& pt);
 
 // The handles of db's stored point list (record "POINTS" of
 // TOPO_DICTIONARY) in their stored order. False, with handles empty, when
-// db holds no such record or it is broken.
+// db holds no such record or it is broken. Throws std::bad_alloc when
+// memory runs out reading it: a store there is never taken for none.
 ZWQVSITE_EXPORT bool readStoredPoints(ZcDbDatabase* db, std::vector<std::wstring>& handles);
 // Puts the listed points in the order of db's stored point list: the points
 // it names first, in its order, then the others as they were listed, so
