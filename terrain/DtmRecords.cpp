@@ -50,18 +50,18 @@ using Step = CRecordStore::Step;
     return found.step == Step::NamedObjects ? RTERROR : static_cast<int>(found.status);
 }
 
-// Writes one record, replacing the earlier one only with a complete record;
-// inPlace: the earlier record is given the data (its undo keeps what
-// changed). 0; Zcad::eOutOfMemory when memory runs out for the chain or the
-// record's data; RTERROR.
+// Writes one record, replacing the earlier one only with a complete record.
+// The earlier record is given the data in place: one that holds them
+// already is left as it is, and the undo of one that changed keeps what
+// changed, so that a drawing saved again and again keeps no copy of its
+// model for each save. 0; Zcad::eOutOfMemory when memory runs out for the
+// chain or the record's data; RTERROR.
 [[nodiscard]] int writeRecord(ZcDbDatabase* db, const wchar_t* dictKey, const wchar_t* key,
-                              const host::RbChain& chain, bool inPlace = false)
+                              const host::RbChain& chain)
 {
     if (!db)
         return RTERROR;
-    const CRecordStore store(db, dictKey);
-    const CRecordStore::Result written =
-        inPlace ? store.rewrite(key, chain) : store.write(key, chain);
+    const CRecordStore::Result written = CRecordStore(db, dictKey).rewrite(key, chain);
     if (written.ok())
         return 0;
     return written.step == Step::Record && written.status == Zcad::eOutOfMemory
@@ -565,7 +565,7 @@ int CDtm::appendTriDelList(const double* xs, const double* ys, int count, ZcDbDa
         // Each DelTri pick writes the whole list again with a few more
         // points: rewritten in place, its undo keeps those points, not the
         // list of every triangle deleted so far.
-        return writeRecord(db, kTriDelDict, kTriDel, chain, true);
+        return writeRecord(db, kTriDelDict, kTriDel, chain);
     } catch (...) {
         return RTERROR;
     }
@@ -637,6 +637,9 @@ dtmrecords::Read readPlaceRecord(ZcDbDatabase* db, const wchar_t* key, Items& ou
     out.clear();
     host::RbChain chain;
     const CRecordStore::Result found = CRecordStore(db, kDtmDict).read(key, chain);
+    // A record memory could not read is neither absent nor broken.
+    if (found.status == Zcad::eOutOfMemory)
+        throw std::bad_alloc();
     if (!found.ok() && (found.step != Step::Record || found.status == Zcad::eKeyNotFound))
         return dtmrecords::Read::Absent;
     const Parse parsed = found.ok() ? parse(chain.get()) : Parse::Broken;

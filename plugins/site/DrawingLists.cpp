@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "COpenObject.h"
 #include "CSiteWork.h"
-#include "HostRbChain.h"
 #include "ZcDb.h"
 
 namespace siteplugin {
@@ -23,9 +23,11 @@ struct TaggedEntities {
     std::unordered_set<std::wstring> lines;
 };
 
+// Looked at where the data are kept: a chain of them could fail for memory
+// and take a survey point for an untagged one.
 bool hasData(const ZcDbEntity* ent, const wchar_t* app)
 {
-    return static_cast<bool>(host::RbChain(ent->xData(app)));
+    return ent->visitXData(app, [](int, std::string_view) { return false; });
 }
 
 // The tagged entities of db's model space, the walk given up (false) past
