@@ -237,6 +237,11 @@ bool Application::saveDocument(ZcApDocument* doc, const std::wstring& path)
         zcDocManagerPtr()->setCurDocument(doc);
     Zcad::ErrorStatus es = Zcad::eOk;
     std::vector<std::wstring> refused;
+    // What the allocator holds free goes back to the system before the save
+    // asks for its own, and what the save took after it (below): a session
+    // of saves holds what its drawings hold, not the most any command or
+    // save took, and a drawing near the memory ceiling has its room.
+    hostmem::releaseFreeHeap();
     {
         HostWork work(doc);
         // What the modules store and the file's own updates are recorded as
@@ -273,10 +278,6 @@ bool Application::saveDocument(ZcApDocument* doc, const std::wstring& path)
     }
     if (before && before != doc && docs().isOpen(before))
         zcDocManagerPtr()->setCurDocument(before);
-    // What the save took for its stores and its text was given back to the
-    // allocator, which keeps it: it goes back to the system, so that a
-    // session of saves holds what its drawings hold, not the most any
-    // save took.
     hostmem::releaseFreeHeap();
     if (!refused.empty()) {
         std::wstring names = refused.front();
