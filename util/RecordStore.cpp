@@ -107,7 +107,31 @@ bool CRecordStore::holds(const wchar_t* key, const host::RbChain& data) const
     return xrecord != nullptr && xrecord->holdsSame(data);
 }
 
+bool CRecordStore::matches(const wchar_t* key, host::FunctionRef<void(host::RbMatch&)> fill) const
+{
+    const ZcDbObjectId recordId = entryOf(mDb, mDictKey, key);
+    if (recordId.isNull())
+        return false;
+    COpenObject record(recordId, ZcDb::kForRead);
+    const auto* xrecord = record.as<ZcDbXrecord>();
+    if (xrecord == nullptr)
+        return false;
+    host::RbMatch match = xrecord->matcher();
+    fill(match);
+    return match.matches();
+}
+
 CRecordStore::Result CRecordStore::rewrite(const wchar_t* key, const host::RbChain& data) const
+{
+    // A record that holds the data already is left closed: opened for write
+    // it would be copied whole for undo, for nothing.
+    if (holds(key, data))
+        return {};
+    return rewriteDiffering(key, data);
+}
+
+CRecordStore::Result CRecordStore::rewriteDiffering(const wchar_t* key,
+                                                    const host::RbChain& data) const
 {
     if (data.status() != Zcad::eOk || mDb == nullptr)
         return write(key, data);
@@ -116,10 +140,6 @@ CRecordStore::Result CRecordStore::rewrite(const wchar_t* key, const host::RbCha
     const ZcDbObjectId recordId = entryOf(mDb, mDictKey, key);
     if (recordId.isNull())
         return write(key, data);
-    // A record that holds the data already is left closed: opened for write
-    // it would be copied whole for undo, for nothing.
-    if (holds(key, data))
-        return {};
     {
         COpenObject record(recordId, ZcDb::kForWrite);
         // No memory for its undo: the record stays as it is, not replaced.
