@@ -151,29 +151,43 @@ bool sameSegment(const ConnectData& a, const ConnectData& b)
            std::wcscmp(a.pt2Handle, b.pt2Handle) == 0 && a.brk == b.brk;
 }
 
-host::RbChain pointsChain(const std::vector<CString>& handles, ProgressMeterGuard& meter)
+// The groups of "POINTS" and "SEGMENTS" into a chain being built, or a
+// match against the stored record (CRecordStore::holdsWith).
+template <class Sink>
+void putPoints(Sink& chain, const std::vector<CString>& handles, ProgressMeterGuard& meter)
 {
-    host::RbChain chain;
     chain.addInt32(90, static_cast<std::int32_t>(handles.size()));
     chain.addString(300, L"VERSION=2");
-    for (std::size_t i = 0; i < handles.size(); ++i) {
+    for (std::size_t i = 0; i < handles.size() && chain.status() == Zcad::eOk; ++i) {
         chain.addString(300, handles[i]);
         meter.setProgress(static_cast<long long>(i + 1), static_cast<long long>(handles.size()));
     }
-    return chain;
 }
 
-host::RbChain segmentsChain(const std::vector<ConnectData>& segs, ProgressMeterGuard& meter)
+template <class Sink>
+void putSegments(Sink& chain, const std::vector<ConnectData>& segs, ProgressMeterGuard& meter)
 {
-    host::RbChain chain;
     chain.addInt32(90, static_cast<std::int32_t>(segs.size()));
-    for (std::size_t i = 0; i < segs.size(); ++i) {
+    for (std::size_t i = 0; i < segs.size() && chain.status() == Zcad::eOk; ++i) {
         chain.addString(300, segs[i].lineHandle);
         chain.addString(300, segs[i].pt1Handle);
         chain.addString(300, segs[i].pt2Handle);
         chain.addInt16(70, segs[i].brk ? 1 : 0);
         meter.setProgress(static_cast<long long>(i + 1), static_cast<long long>(segs.size()));
     }
+}
+
+host::RbChain pointsChain(const std::vector<CString>& handles, ProgressMeterGuard& meter)
+{
+    host::RbChain chain;
+    putPoints(chain, handles, meter);
+    return chain;
+}
+
+host::RbChain segmentsChain(const std::vector<ConnectData>& segs, ProgressMeterGuard& meter)
+{
+    host::RbChain chain;
+    putSegments(chain, segs, meter);
     return chain;
 }
 
@@ -262,6 +276,14 @@ int CSiteWork::removeTopoData(ZcDbDatabase* db)
 
 namespace {
 
+// Whether the store's "POINTS" record holds exactly points, as they would
+// be written; compared where the record is kept, without building it.
+[[nodiscard]] bool storeHoldsPoints(const CRecordStore& store, const std::vector<CString>& points)
+{
+    ProgressMeterGuard meter;
+    return store.holdsWith(kPointsKey, [&](auto& chain) { putPoints(chain, points, meter); });
+}
+
 // Whether the store holds the lists already, exactly as they would be
 // written: the drawing saved again keeps its records as they are. Compared
 // where the records are kept, so that a survey of a million points is not
@@ -272,11 +294,11 @@ namespace {
 {
     const CRecordStore store(db, kTopoDict);
     ProgressMeterGuard meter;
-    if (!store.holds(kPointsKey, pointsChain(points, meter)))
+    if (!storeHoldsPoints(store, points))
         return false;
     if (segments.empty())
         return !store.has(kSegmentsKey);
-    return store.holds(kSegmentsKey, segmentsChain(segments, meter));
+    return store.holdsWith(kSegmentsKey, [&](auto& chain) { putSegments(chain, segments, meter); });
 }
 
 // Brings the stored records in step with the lists where they differ only
@@ -408,6 +430,11 @@ bool site::readStoredPoints(ZcDbDatabase* db, std::vector<std::wstring>& handles
         return false;
     }
     return true;
+}
+
+bool site::storeListsPoints(const CSiteWork& site, ZcDbDatabase* db)
+{
+    return db != nullptr && storeHoldsPoints(CRecordStore(db, kTopoDict), site.pointHandles);
 }
 
 void site::orderAsStored(CSiteWork& site, ZcDbDatabase* db)
