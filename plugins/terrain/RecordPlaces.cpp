@@ -70,6 +70,21 @@ std::uint64_t handleValue(const wchar_t* text)
 // The handles of db's stored survey list, by place; null when it stores none.
 SharedHandles storedHandles(ZcDbDatabase* db)
 {
+    // A store that is the survey database's list (the survey plug-in's save
+    // has just written it, or found it so) gives the list's handles: the
+    // store of a million points is not read back at every save.
+    if (const CSiteWork* site = GetQVMain(); site != nullptr && site::storeListsPoints(*site, db)) {
+        auto out = std::make_shared<Handles>();
+        out->reserve(site->pointHandles.size());
+        for (const CString& h : site->pointHandles)
+            out->push_back(handleValue(h));
+        // A handle listed twice is no store, as the reader below finds.
+        Handles sorted(*out);
+        std::sort(sorted.begin(), sorted.end());
+        if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
+            return nullptr;
+        return out;
+    }
     std::vector<std::wstring> texts;
     if (!site::readStoredPoints(db, texts))
         return nullptr;
