@@ -230,7 +230,7 @@ CeilingRow underCeiling(const std::string& build, const std::string& bin, double
 void printCeilings(double peak)
 {
     Ceilings c = ceilings();
-    if (c.none || peak <= 0)
+    if (c.none || (c.step <= 0 && peak <= 0))
         return;
     if (c.step <= 0) {
         c.from = peak;
