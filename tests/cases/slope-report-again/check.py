@@ -8,7 +8,8 @@ analysis's report lies where it was asked after the refusal. Then a copy of
 the first drawing as one saved before reports named their analysis (the
 names taken off its report) is worked on again by cadhost: a report of the
 analysis refused over the old one and placed elsewhere, SlpDel erasing the
-new report and leaving the old one, whose analysis cannot be told.
+new report and leaving the old one, whose analysis cannot be told. Last,
+the drawing with both analyses worked on again through the launcher.
 
   check.py WORKDIR
 """
@@ -191,11 +192,44 @@ def check_unnamed(work, problems):
         problems.append(f"unnamed.dxf: the old report is {left}, not {old} alone")
 
 
+def check_launcher(work, problems):
+    """two.dxf opened again through the launcher (the installed host
+    started by TUVEL2020XB, its commands on standard input): the second
+    analysis's report refused at the first's point, each made again where
+    it lies."""
+    bin_dir = os.path.dirname(os.environ["CADHOST"])
+    env = dict(os.environ, TUVEL_HOST_HOME=os.path.join(work, "launch-home"))
+    cad = os.path.join(work, "cad")
+    install = subprocess.run([os.path.join(bin_dir, "install-host"), "--from", bin_dir, cad],
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env, timeout=100)
+    if install.returncode != 0:
+        problems.append("install-host failed: " + install.stdout.decode("utf-8", errors="replace"))
+        return
+    drawing = os.path.join(work, "launch.dxf")
+    with open(os.path.join(work, "two.dxf"), "rb") as src, open(drawing, "wb") as dst:
+        dst.write(src.read())
+    script = (f"OPEN\n{drawing}\nTriangulate\nSlpAnnot\n45,20\n[확인]\n100,0\n100,1000\n"
+              f"SlpAnnot\n20,20\n[확인]\n100,0\nQSAVE\nQUIT\n")
+    run = subprocess.run([os.path.join(bin_dir, "TUVEL2020XB")], input=script.encode("utf-8"),
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env, cwd=work,
+                         timeout=100)
+    out = run.stdout.decode("utf-8", errors="replace")
+    # The refusal in the transcript (the error output names it again).
+    refusal = "\n그 자리에 다른 분석의 리포트가 있습니다."
+    if out.count(refusal) != 1 or 'Module "TUVLDtm.zrx" loaded.' not in out:
+        problems.append(f"the launcher's session did not refuse the report once:\n{out}")
+    d = Drawing(work, "launch.dxf", problems)
+    d.check_whole()
+    d.expect_report(d.first, (100, 0))
+    d.expect_report(d.second, (100, 1000))
+
+
 def main():
     work = sys.argv[1]
     problems = []
     check_session(work, problems)
     check_unnamed(work, problems)
+    check_launcher(work, problems)
     for p in problems:
         print(p)
     return 1 if problems else 0
