@@ -114,6 +114,19 @@ public:
     }
 
 private:
+    // An entity of an erased block (or a vertex or attribute of one) goes
+    // with its block, as the file leaves both out: erasing a block record
+    // leaves its entities as they were, so that U brings the block back
+    // whole, and the audit does not take them for objects of no owner.
+    static bool goneWithBlock(const ObjectSlot& s)
+    {
+        const ObjectSlot* owner = s.obj->ownerId().slot();
+        if (owner && owner->obj && !owner->erased && ZcDbEntity::cast(owner->obj))
+            owner = owner->obj->ownerId().slot();
+        return owner && owner->obj && owner->erased && ZcDbBlockTableRecord::cast(owner->obj) &&
+               ZcDbEntity::cast(s.obj);
+    }
+
     // The live objects by handle; objects of one handle (a file's duplicate)
     // in slot order.
     std::vector<ObjectSlot*> liveByHandle() const
@@ -121,7 +134,7 @@ private:
         std::vector<ObjectSlot*> order;
         order.reserve(mDb.slots.size());
         for (ObjectSlot& s : mDb.slots)
-            if (live(s))
+            if (live(s) && !goneWithBlock(s))
                 order.push_back(&s);
         // Objects are made in handle order: a drawing built in a session
         // needs no sort, and one read from a file nearly none.

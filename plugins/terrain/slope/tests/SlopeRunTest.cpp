@@ -220,11 +220,12 @@ TEST_F(SlopeRunTest, ReportFramesThatCannotBePlacedAreSaidAndTheOthersStillAre)
 
     // Without the host's folder the analysis drawing has nowhere to go: the
     // report stops before asking for its place, and the TIN lines drawn for
-    // it are gone again.
+    // it are gone again. The analysis run again on its boundary took the
+    // place of the one before, whose report went with it.
     setting(L"AcadLocation", L"Path", L"");
     slpRun({L"10,0", L"", L"", L"[확인]", L"N"});
     EXPECT_TRUE(said(dtmmsg::kNoFramePath));
-    EXPECT_EQ(entities(L"INSERT", L"SLOPE_REPORT").size(), 2u);
+    EXPECT_EQ(entities(L"INSERT", L"SLOPE_REPORT").size(), 0u);
     EXPECT_EQ(entitiesOfSource(srcDtmTin), 0);
 
     // A folder that cannot take the file: said, and the stale file of an
@@ -232,14 +233,15 @@ TEST_F(SlopeRunTest, ReportFramesThatCannotBePlacedAreSaidAndTheOthersStillAre)
     setting(L"AcadLocation", L"Path", wide(dir / "nowhere") + L"/");
     slpRun(run);
     EXPECT_TRUE(said(L"분석도 도면을 저장하지 못했습니다"));
-    EXPECT_EQ(entities(L"INSERT", L"SLOPE_REPORT").size(), 3u);
+    EXPECT_EQ(entities(L"INSERT", L"SLOPE_REPORT").size(), 1u);
 
-    // No place given for the report: nothing is placed, the analysis stays.
+    // No place given for the report: nothing is placed, the analysis and
+    // its report stay.
     setting(L"AcadLocation", L"Path", wide(acad) + L"/");
     const int cells = manager->GetNOfAllCells();
     ui.addAnswers({L"~esc"});
     MakeSlopeReport(model.get());
-    EXPECT_EQ(entities(L"INSERT", L"SLOPE_REPORT").size(), 3u);
+    EXPECT_EQ(entities(L"INSERT", L"SLOPE_REPORT").size(), 1u);
     EXPECT_EQ(manager->GetNOfAllCells(), cells);
     EXPECT_EQ(entitiesOfSource(srcDtmTin), 0);
 }
