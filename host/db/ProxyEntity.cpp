@@ -7,6 +7,7 @@
 #include "EntityCommon.h"
 #include "KeptGroups.h"
 #include "KeptHatch.h"
+#include "host_drawing/BlockNesting.h"
 #include "host_drawing/ShortestReal.h"
 
 #include <algorithm>
@@ -360,17 +361,12 @@ void ZcDbProxyEntity::movePicture(const ZcGeMatrix3d& m)
 {
     static thread_local bool moving = false;
     DatabaseImpl* d = implOf(database());
-    const long at = groupIn(mGroups, "AcDbDimension", 2);
-    if (moving || !d || at < 0)
-        return;
-    const std::wstring name = fromUtf8(mGroups[std::size_t(at)].value);
-    auto* block = name.size() > 1 && name[0] == L'*'
-                      ? d->object<ZcDbBlockTableRecord>(d->findRecord(d->blockTable, name))
-                      : nullptr;
     // Only an anonymous block is a picture: a dimension naming a layout's
     // block would move what the layout holds.
-    if (!block || !block->isAnonymous())
+    const ObjectSlot* picture = d && !moving ? dimensionPicture(*d, *this) : nullptr;
+    if (!picture)
         return;
+    auto* block = static_cast<ZcDbBlockTableRecord*>(picture->obj);
     struct Moving {
         Moving() { moving = true; }
         ~Moving() { moving = false; }
