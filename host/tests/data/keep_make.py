@@ -57,6 +57,18 @@ line.
                     subclass marker of its own and a point after it), and
                     "TAIL", whose data ends in a 1001 and a 1000, which is
                     read as its extended data.
+  title_fields      a title block as other programs draw one, at survey
+                    coordinates (about 5000,3000): the block TITLE, whose
+                    record has extended data of TITLE_APP and an extension
+                    dictionary with the record TITLE_DATA (itself with
+                    extended data of NOTE_APP), inserted with the
+                    attributes DATE, SHEET and AREA, each holding a field
+                    (its extension dictionary's ACAD_FIELD holds the FIELD
+                    "TEXT", which owns the field it shows: a date, a file
+                    name, and the area of the parcel, a field naming the
+                    parcel by a 331); the parcel, a 2D polyline whose
+                    second vertex has an extension dictionary with the
+                    record VERTEX_NOTE (extended data of NOTE_APP).
 """
 import math
 import sys
@@ -348,10 +360,83 @@ def foreign_copy(version):
     return doc
 
 
+def field(handle, owner, code, expression, value, children=(), reads=None, reactor=None):
+    """A FIELD object as CAD programs write one: its evaluator and
+    expression, the fields it owns (360), the object it reads (331) and its
+    value as last shown."""
+    lines = ["  0", "FIELD", "  5", handle]
+    if reactor:
+        lines += ["102", "{ACAD_REACTORS", "330", reactor, "102", "}"]
+    lines += ["330", owner, "100", "AcDbField", "  1", code, "  2", expression,
+              " 90", str(len(children))]
+    for c in children:
+        lines += ["360", c]
+    lines += [" 97", "1" if reads else "0"]
+    if reads:
+        lines += ["331", reads]
+    lines += [" 91", "63", " 92", "0", " 94", "59", " 95", "2", " 96", "0", "300", "",
+              " 93", "1", "  6", "ACFD_FIELD_VALUE", " 90", "4", "  1", value, "301", value,
+              " 98", str(len(value))]
+    return "\n".join(lines) + "\n"
+
+
+# The FIELD objects of title_fields, written where ezdxf wrote records in
+# their place: handle: its text.
+fields = {}
+
+
+def title_fields(version):
+    doc, msp = new(version)
+    x, y = 5000.0, 3000.0
+    for app in ("TITLE_APP", "NOTE_APP"):
+        doc.appids.add(app)
+    title = doc.blocks.new("TITLE")
+    title.add_lwpolyline([(0, 0), (60, 0), (60, 20), (0, 20)], close=True)
+    tags = (("DATE", "2024-05-01"), ("SHEET", "site.dxf"), ("AREA", "400.00"))
+    for i, (tag, _) in enumerate(tags):
+        title.add_attdef(tag, (2, 15 - 6 * i), dxfattribs={"height": 2.5})
+    record = title.block_record
+    record.set_xdata("TITLE_APP", [(1000, "adjustable"), (1070, 1)])
+    data = record.new_extension_dict().add_xrecord("TITLE_DATA")
+    data.reset([(1, "frame"), (70, 2)])
+    data.set_xdata("NOTE_APP", [(1000, "frame data")])
+    named["title_record"] = record.dxf.handle
+
+    parcel = msp.add_polyline2d([(x, y - 40), (x + 20, y - 40), (x + 20, y - 20), (x, y - 20)],
+                                close=True)
+    vertex = parcel.vertices[1]
+    note = vertex.new_extension_dict().add_xrecord("VERTEX_NOTE")
+    note.reset([(1, "corner stone")])
+    note.set_xdata("NOTE_APP", [(1000, "set 2019")])
+    named["parcel"] = parcel.dxf.handle
+    named["vertex"] = vertex.dxf.handle
+
+    ref = msp.add_blockref("TITLE", (x, y))
+    named["title"] = ref.dxf.handle
+    shown = {"DATE": ("AcVar", '%<\\AcVar Date \\f "yyyy-MM-dd">%', None),
+             "SHEET": ("AcVar", "%<\\AcVar Filename>%", None),
+             "AREA": ("AcObjProp", "%<\\AcObjProp Object(%<\\_ObjId 1>%).Area>%",
+                      parcel.dxf.handle)}
+    for i, (tag, value) in enumerate(tags):
+        att = ref.add_attrib(tag, value, (x + 2, y + 15 - 6 * i))
+        at_field = att.new_extension_dict().dictionary.add_new_dict("ACAD_FIELD", hard_owned=True)
+        text = at_field.add_xrecord("TEXT")
+        inner = doc.objects.add_xrecord(owner=text.dxf.handle)
+        code, expression, reads = shown[tag]
+        fields[text.dxf.handle] = field(text.dxf.handle, at_field.dxf.handle, "_text",
+                                        "%<\\_FldIdx 0>%", value, [inner.dxf.handle],
+                                        reactor=at_field.dxf.handle)
+        fields[inner.dxf.handle] = field(inner.dxf.handle, text.dxf.handle, code, expression,
+                                         value, reads=reads)
+        named["attrib_" + tag] = att.dxf.handle
+        named["field_" + tag] = text.dxf.handle
+    return doc
+
+
 CASES = {f.__name__: f for f in (hatch_patterns, xref_blocks, heavy_polylines, mtext_columns,
                                    hatch_associative, dimstyle_arrows, minsert_no_rows,
                                    small_fields, shapes, xdata_binary, xrecord_codes,
-                                   foreign_copy)}
+                                   foreign_copy, title_fields)}
 
 
 def edited(case, version, t):
@@ -378,6 +463,11 @@ def edited(case, version, t):
                 record = t.index(f"  2\n{name}\n", t.index("  2\nBLOCK_RECORD\n"))
                 start = t.rindex("  0\nBLOCK_RECORD\n", 0, record)
                 t = t[:start] + t[t.index("  0\n", record):]
+    for handle, body in fields.items():
+        # The record ezdxf wrote in the field's place, with its handle.
+        start = t.index(f"  0\nXRECORD\n  5\n{handle}\n")
+        end = t.index("  0\n", start + 4)
+        t = t[:start] + body + t[end:]
     if version == "R14":
         t = replace(t, "AC1015", "AC1014")
         if case == "dimstyle_arrows":
