@@ -299,8 +299,13 @@ protected:
         saveAs("pasted");
 
         const ZcGePoint3d at(100, 50, 0);
-        const ZcGeMatrix3d turn = ZcGeMatrix3d::scaling(2.0, at) *
-                                  ZcGeMatrix3d::rotation(M_PI / 2, ZcGeVector3d::kZAxis, at);
+        transformAll(ZcGeMatrix3d::scaling(2.0, at) *
+                     ZcGeMatrix3d::rotation(M_PI / 2, ZcGeVector3d::kZAxis, at));
+        saveAs("turned");
+    }
+    // Each entity of model space transformed by m.
+    void transformAll(const ZcGeMatrix3d& m)
+    {
         ZcDbBlockTableRecord* ms = nullptr;
         ASSERT_EQ(zcdbOpenObject(ms, db()->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
         const std::vector<ZcDbObjectId> ids = ms->entityIds();
@@ -308,10 +313,9 @@ protected:
         for (const ZcDbObjectId& id : ids) {
             ZcDbEntity* e = nullptr;
             ASSERT_EQ(zcdbOpenObject(e, id, ZcDb::kForWrite), Zcad::eOk);
-            EXPECT_EQ(e->transformBy(turn), Zcad::eOk) << ascii(e->isA()->name());
+            EXPECT_EQ(e->transformBy(m), Zcad::eOk) << ascii(e->isA()->name());
             e->close();
         }
-        saveAs("turned");
     }
     // What ezdxf finds for the request, with no finding of its audit.
     std::string foundClean(const std::string& name, const std::string& request) const
@@ -648,6 +652,37 @@ TEST_F(DxfKeepCopies, PastedForeignShapesMoveTurnAndScaleWithTheRest)
             EXPECT_NEAR(b[i], twice[i], 1e-9) << "turned, value " << i;
         }
     }
+}
+
+// COPYBASE and PASTECLIP into another drawing of dimensions of every kind
+// in styles with a measurement scale, a suffix, a rounding and a decimal
+// comma: each shows the text it showed (its picture comes with it); turned,
+// then mirrored, each still does: the aligned kind, which the host draws
+// anew then, in its style's form of the measurement, the others with their
+// pictures.
+TEST_F(DxfKeepCopies, PastedDimensionsSayWhatTheirStylesSay)
+{
+    make("dimension_styles", "dims");
+    open("dims");
+    run(L"COPYBASE", {L"0,0", L"ALL", L""});
+    run(L"NEW");
+    run(L"PASTECLIP", {L"100,50"});
+    saveAs("pasted");
+    transformAll(ZcGeMatrix3d::rotation(M_PI / 2, ZcGeVector3d::kZAxis, ZcGePoint3d(100, 50, 0)));
+    saveAs("turned");
+    ZcGeMatrix3d mirror; // about the line x = 100
+    mirror.entry[0][0] = -1;
+    mirror.entry[0][3] = 200;
+    transformAll(mirror);
+    saveAs("mirrored");
+
+    const std::string source = foundClean("dims", "dimtexts");
+    EXPECT_NE(
+        source.find("DIMENSION aligned SCALED: 13320; height 0.5; arrows _ARCHTICK _ARCHTICK\n"),
+        std::string::npos)
+        << source;
+    for (const char* name : {"pasted", "turned", "mirrored"})
+        EXPECT_EQ(foundClean(name, "dimtexts"), source) << name;
 }
 
 } // namespace

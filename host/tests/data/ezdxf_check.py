@@ -2,7 +2,7 @@
 
 Usage: ezdxf_check.py DRAWING [xdata:HANDLE:APP | xrecord:HANDLE | dict:HANDLE | types |
                                texts | links | links:BLOCK | hatches | hatches:BLOCK |
-                               places | layers]...
+                               places | layers | dimtexts]...
 Prints "errors N fixes M" (with one line per finding), then for each request
 the groups ezdxf read, one "code value" line each; for "links", one line for
 each entity of model space (of the block, for "links:BLOCK") that names
@@ -14,7 +14,10 @@ when that names it in turn; for "places", "NAME: numbers" lines of where
 each spline, ray, construction line, multiline, mesh, hatch (its vertices or
 its edges, and its pattern) and dimension (its points, angle and leader
 length, and its picture's first line) of model space lies, and the points
-and distances of every entity's extended data (1010 to 1042).
+and distances of every entity's extended data (1010 to 1042); for
+"dimtexts", one line for each dimension of model space, in order: its kind,
+its style, and the texts its picture shows, their heights and its arrowheads
+other than the closed filled one.
 """
 import re
 import sys
@@ -194,6 +197,23 @@ def places(doc):
                         print(f"{kind} {app} {tag.code}: {numbers(tag.value)}")
 
 
+def dimension_texts(doc):
+    for e in doc.modelspace().query("DIMENSION"):
+        picture = doc.blocks.get(e.dxf.geometry)
+        shown = list(picture) if picture else []
+        texts = [t.plain_text() if t.dxftype() == "MTEXT" else t.dxf.text
+                 for t in shown if t.dxftype() in ("MTEXT", "TEXT")]
+        heights = [repr(t.dxf.char_height if t.dxftype() == "MTEXT" else t.dxf.height)
+                   for t in shown if t.dxftype() in ("MTEXT", "TEXT")]
+        # The arrowheads other than the closed filled one (drawn as a solid
+        # or as its block).
+        arrows = [i.dxf.name for i in shown
+                  if i.dxftype() == "INSERT" and i.dxf.name.upper() != "_CLOSEDFILLED"]
+        kind = DIMENSION_KINDS.get(e.dxf.dimtype & 7, "other")
+        print(f"DIMENSION {kind} {e.dxf.dimstyle}: {' | '.join(texts)}; height "
+              f"{' '.join(heights)}; arrows {' '.join(arrows)}")
+
+
 def print_audit(doc):
     """ezdxf's audit of the drawing: "errors N fixes M", then a line for each."""
     auditor = doc.audit()
@@ -227,6 +247,9 @@ def main():
             continue
         if request == "places":
             places(doc)
+            continue
+        if request == "dimtexts":
+            dimension_texts(doc)
             continue
         if request == "texts":
             # Files before AC1021 write a character their code page lacks

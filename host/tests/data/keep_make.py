@@ -57,6 +57,13 @@ line.
                     subclass marker of its own and a point after it), and
                     "TAIL", whose data ends in a 1001 and a 1000, which is
                     read as its extended data.
+  dimension_styles  dimensions of every kind (aligned, which the host draws,
+                    rotated, radius, diameter, angular by two lines and by
+                    three points, ordinate), each drawn in four styles:
+                    SCALED (a measurement scale of 1000, no decimals,
+                    architectural ticks),
+                    SUFFIXED ("<> m"), ROUNDED (to 0.5, one decimal) and
+                    COMMA (a decimal comma), with their pictures;
   title_fields      a title block as other programs draw one, at survey
                     coordinates (about 5000,3000): the block TITLE, whose
                     record has extended data of TITLE_APP and an extension
@@ -433,10 +440,39 @@ def title_fields(version):
     return doc
 
 
+def dimension_styles(version):
+    doc, msp = new(version)
+    styles = {"SCALED": {"dimlfac": 1000.0, "dimdec": 0, "dimblk": "ARCHTICK"},
+              "SUFFIXED": {"dimpost": "<> m", "dimdec": 2},
+              "ROUNDED": {"dimrnd": 0.5, "dimdec": 1},
+              "COMMA": {"dimdsep": ord(","), "dimdec": 2}}
+    for name, values in styles.items():
+        doc.dimstyles.new(name, dxfattribs=dict(values, dimtxt=0.5, dimasz=0.25, dimexe=0.25,
+                                                dimexo=0.125, dimgap=0.125, dimzin=0,
+                                                dimdsep=values.get("dimdsep", ord(".")),
+                                                dimadec=1))
+    for row, style in enumerate(styles):
+        x, y = 0.0, 40.0 * row
+        aligned = msp.add_aligned_dim(p1=(x, y), p2=(x + 13.32, y), distance=2, dimstyle=style)
+        aligned.render()
+        aligned.dimension.dxf.dimtype = 1 | 32  # the aligned kind, which the host draws
+        msp.add_linear_dim(base=(x + 20, y + 3), p1=(x + 20, y), p2=(x + 33.32, y),
+                           angle=0, dimstyle=style).render()
+        msp.add_radius_dim(center=(x + 45, y), radius=3.33, angle=45, dimstyle=style).render()
+        msp.add_diameter_dim(center=(x + 55, y), radius=3.33, angle=45, dimstyle=style).render()
+        msp.add_angular_dim_2l(base=(x + 68, y + 6), line1=((x + 65, y), (x + 75, y)),
+                               line2=((x + 65, y), (x + 70, y + 8)), dimstyle=style).render()
+        msp.add_angular_dim_3p(base=(x + 86, y + 6), center=(x + 80, y), p1=(x + 88, y),
+                               p2=(x + 80, y + 8), dimstyle=style).render()
+        msp.add_ordinate_x_dim(feature_location=(x + 103.32, y + 2), offset=(2, 5),
+                               origin=(x + 90, y), dimstyle=style).render()
+    return doc
+
+
 CASES = {f.__name__: f for f in (hatch_patterns, xref_blocks, heavy_polylines, mtext_columns,
                                    hatch_associative, dimstyle_arrows, minsert_no_rows,
                                    small_fields, shapes, xdata_binary, xrecord_codes,
-                                   foreign_copy, title_fields)}
+                                   foreign_copy, title_fields, dimension_styles)}
 
 
 def edited(case, version, t):
@@ -468,6 +504,9 @@ def edited(case, version, t):
         start = t.index(f"  0\nXRECORD\n  5\n{handle}\n")
         end = t.index("  0\n", start + 4)
         t = t[:start] + body + t[end:]
+    if case == "dimension_styles":
+        # The suffix of a style, which ezdxf draws but does not write.
+        t = replace(t, "  2\nSUFFIXED\n 70\n0\n", "  2\nSUFFIXED\n 70\n0\n  3\n<> m\n")
     if version == "R14":
         t = replace(t, "AC1015", "AC1014")
         if case == "dimstyle_arrows":
