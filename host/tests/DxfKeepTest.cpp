@@ -685,4 +685,106 @@ TEST_F(DxfKeepCopies, PastedDimensionsSayWhatTheirStylesSay)
         EXPECT_EQ(foundClean(name, "dimtexts"), source) << name;
 }
 
+// What a transform does to a value of extended data, by its code: a world
+// position (1011) is moved, a displacement (1012) turned and scaled, a
+// direction (1013) turned, a distance (1041) and a scale factor (1042)
+// scaled; a plain point (1010) stays.
+std::vector<double> transformedXdata(int code, const std::vector<double>& v, const ZcGeMatrix3d& m)
+{
+    const double scale = (m * ZcGeVector3d(1, 0, 0)).length();
+    if (code == 1041 || code == 1042)
+        return {v.at(0) * scale};
+    if (code == 1010)
+        return v;
+    const ZcGeVector3d x(v.at(0), v.at(1), v.at(2));
+    ZcGeVector3d to = code == 1011 ? (m * (ZcGePoint3d::kOrigin + x)).asVector() : m * x;
+    if (code == 1013)
+        to *= x.length() / to.length();
+    return {to.x, to.y, to.z};
+}
+
+// COPYBASE and PASTECLIP into another drawing of an entity of each type the
+// host keeps as read, each with extended data of an application of its own
+// (keep_make.py's kept_xdata): every application comes registered, and,
+// pasted, moved, turned, scaled and mirrored, every point, displacement,
+// direction and distance of the extended data is where the transform puts
+// it.
+TEST_F(DxfKeepCopies, KeptTypesBringTheirExtendedDataWhereTheTransformPutsIt)
+{
+    make("kept_xdata", "kept");
+    const std::vector<std::string> apps = {"K_SPLINE",
+                                           "K_RAY",
+                                           "K_XLINE",
+                                           "K_MLINE",
+                                           "K_MESH",
+                                           "K_IMAGE",
+                                           "K_PDFUNDERLAY",
+                                           "K_MULTILEADER",
+                                           "K_DIMENSION_RADIUS",
+                                           "K_DIMENSION_DIAMETER",
+                                           "K_DIMENSION_ORDINATE",
+                                           "K_DIMENSION_ANGULAR3P"};
+    open("kept");
+    run(L"COPYBASE", {L"0,0", L"ALL", L""});
+    run(L"NEW");
+    ui.clearTranscript();
+    run(L"PASTECLIP", {L"100,50"});
+    EXPECT_FALSE(said(L"stay at the clipboard's place")) << ascii(transcript());
+    saveAs("pasted");
+
+    const ZcGePoint3d at(110, 70, 0);
+    ZcGeMatrix3d mirror; // about the line x = 110
+    mirror.entry[0][0] = -1;
+    mirror.entry[0][3] = 220;
+    struct Step {
+        const char* name;
+        ZcGeMatrix3d m;
+    };
+    const Step steps[] = {
+        {"pasted", ZcGeMatrix3d::translation(ZcGeVector3d(100, 50, 0))},
+        {"moved", ZcGeMatrix3d::translation(ZcGeVector3d(10, 20, 0))},
+        {"turned", ZcGeMatrix3d::rotation(M_PI / 2, ZcGeVector3d::kZAxis, at)},
+        {"scaled", ZcGeMatrix3d::scaling(2.0, at)},
+        {"mirrored", mirror},
+    };
+    const auto source = placesIn(foundClean("kept", "extended"));
+    ASSERT_EQ(source.size(), apps.size() * 6);
+    std::map<std::string, std::vector<double>> leaderSource;
+    for (const auto& [name, values] : placesIn(foundClean("kept", "places")))
+        if (name.rfind("MULTILEADER", 0) == 0 && name.find(" K_") == std::string::npos)
+            leaderSource.emplace(name, values);
+    ASSERT_EQ(leaderSource.size(), 4u);
+    ZcGeMatrix3d total;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (std::string(step.name) != "pasted") {
+            transformAll(step.m);
+            saveAs(step.name);
+        }
+        total = step.m * total;
+        const std::string registered = foundClean(step.name, "apps");
+        for (const std::string& app : apps)
+            EXPECT_NE(registered.find("\n" + app + "\n"), std::string::npos) << app;
+        const auto found = placesIn(foundClean(step.name, "extended"));
+        for (const auto& [name, values] : source) {
+            ASSERT_EQ(found.count(name), 1u) << name;
+            const std::vector<double> want =
+                transformedXdata(std::stoi(name.substr(name.rfind(' ') + 1)), values, total);
+            const std::vector<double>& got = found.at(name);
+            ASSERT_EQ(got.size(), want.size()) << name;
+            for (std::size_t i = 0; i < want.size(); ++i)
+                EXPECT_NEAR(got[i], want[i], 1e-9) << name << ", value " << i;
+        }
+        // The multileader's own points go with it (the others' are
+        // PastedShapesMoveTurnAndScaleWithTheRest's).
+        const auto leader = placesIn(foundClean(step.name, "places"));
+        for (const auto& [name, values] : leaderSource) {
+            ASSERT_EQ(leader.count(name), 1u) << name;
+            const std::vector<double> want = transformedXdata(1011, values, total);
+            for (std::size_t i = 0; i < want.size(); ++i)
+                EXPECT_NEAR(leader.at(name).at(i), want[i], 1e-9) << name << ", value " << i;
+        }
+    }
+}
+
 } // namespace

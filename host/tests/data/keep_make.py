@@ -64,6 +64,15 @@ line.
                     architectural ticks),
                     SUFFIXED ("<> m"), ROUNDED (to 0.5, one decimal) and
                     COMMA (a decimal comma), with their pictures;
+  kept_xdata        an entity of each type the host keeps as read but moves
+                    (a spline, a ray, a construction line, a multiline, a
+                    mesh, an image, a PDF underlay, a multileader, and
+                    radius, diameter, ordinate and three-point angular
+                    dimensions), each with extended data of an application
+                    of its own ("K_" and its type) holding a plain point
+                    (1010), a world position (1011), a displacement (1012),
+                    a direction (1013), a distance (1041) and a scale
+                    factor (1042) near it;
   title_fields      a title block as other programs draw one, at survey
                     coordinates (about 5000,3000): the block TITLE, whose
                     record has extended data of TITLE_APP and an extension
@@ -469,10 +478,54 @@ def dimension_styles(version):
     return doc
 
 
+def kept_xdata(version):
+    from ezdxf.math import Vec2
+    from ezdxf.render import mleader
+    doc, msp = new(version)
+    shapes = []
+    spline = msp.add_open_spline([(0, 0), (10, 10), (20, 0), (30, 10)])
+    shapes.append(("SPLINE", spline, (0, 0)))
+    shapes.append(("RAY", msp.add_ray((40, 2), (1, 0)), (40, 2)))
+    shapes.append(("XLINE", msp.add_xline((50, 4), (0, 1)), (50, 4)))
+    shapes.append(("MLINE", msp.add_mline([(60, 0), (70, 0), (70, 10)]), (60, 0)))
+    mesh = msp.add_mesh()
+    with mesh.edit_data() as data:
+        data.vertices = [(80, 0, 0), (85, 0, 0), (80, 5, 0), (80, 0, 5)]
+        data.faces = [(0, 1, 2), (0, 1, 3)]
+    shapes.append(("MESH", mesh, (80, 0)))
+    picture = doc.add_image_def("site.png", size_in_pixel=(640, 480))
+    shapes.append(("IMAGE", msp.add_image(picture, insert=(0, 20), size_in_units=(6.4, 4.8)),
+                   (0, 20)))
+    sheet = doc.add_underlay_def("site.pdf", "pdf", "1")
+    shapes.append(("PDFUNDERLAY", msp.add_underlay(sheet, insert=(20, 20), scale=(2, 2, 2),
+                                                   rotation=30), (20, 20)))
+    note = msp.add_multileader_mtext("Standard")
+    note.set_content("kerb", alignment=mleader.TextAlignment.left)
+    note.add_leader_line(mleader.ConnectionSide.left, [Vec2(35, 15)])
+    note.build(insert=Vec2(40, 20))
+    shapes.append(("MULTILEADER", note.multileader, (40, 20)))
+    for kind, dim, at in (
+            ("radius", msp.add_radius_dim(center=(60, 20), radius=3, angle=45), (60, 20)),
+            ("diameter", msp.add_diameter_dim(center=(70, 20), radius=3, angle=45), (70, 20)),
+            ("ordinate", msp.add_ordinate_x_dim(feature_location=(85, 22), offset=(2, 5),
+                                                origin=(80, 20)), (80, 20)),
+            ("angular3p", msp.add_angular_dim_3p(base=(96, 26), center=(90, 20), p1=(98, 20),
+                                                 p2=(90, 28)), (90, 20))):
+        dim.render()
+        shapes.append(("DIMENSION_" + kind.upper(), dim.dimension, at))
+    for kind, entity, (x, y) in shapes:
+        app = "K_" + kind
+        doc.appids.add(app)
+        entity.set_xdata(app, [(1000, kind.lower()), (1010, (x + 1, y + 2, 0)),
+                               (1011, (x + 3, y + 4, 0)), (1012, (1, 2, 0)), (1013, (0, 1, 0)),
+                               (1041, 2.5), (1042, 1.5)])
+    return doc
+
+
 CASES = {f.__name__: f for f in (hatch_patterns, xref_blocks, heavy_polylines, mtext_columns,
                                    hatch_associative, dimstyle_arrows, minsert_no_rows,
                                    small_fields, shapes, xdata_binary, xrecord_codes,
-                                   foreign_copy, title_fields, dimension_styles)}
+                                   foreign_copy, title_fields, dimension_styles, kept_xdata)}
 
 
 def edited(case, version, t):
