@@ -290,6 +290,16 @@ protected:
     // degrees about 100,50 and scaled by 2 there, saved as turned.
     void pasteAndTurn(const std::string& name, const wchar_t* base)
     {
+        pasteIntoNew(name, base);
+        const ZcGePoint3d at(100, 50, 0);
+        transformAll(ZcGeMatrix3d::scaling(2.0, at) *
+                     ZcGeMatrix3d::rotation(M_PI / 2, ZcGeVector3d::kZAxis, at));
+        saveAs("turned");
+    }
+    // The drawing copied from base with COPYBASE and pasted at 100,50 into
+    // a new drawing, every entity moved, saved as pasted.
+    void pasteIntoNew(const std::string& name, const wchar_t* base)
+    {
         open(name);
         run(L"COPYBASE", {base, L"ALL", L""});
         run(L"NEW");
@@ -297,11 +307,14 @@ protected:
         run(L"PASTECLIP", {L"100,50"});
         EXPECT_FALSE(said(L"stay at the clipboard's place")) << ascii(transcript());
         saveAs("pasted");
-
-        const ZcGePoint3d at(100, 50, 0);
-        transformAll(ZcGeMatrix3d::scaling(2.0, at) *
-                     ZcGeMatrix3d::rotation(M_PI / 2, ZcGeVector3d::kZAxis, at));
-        saveAs("turned");
+    }
+    // The mirror about the line x = at.
+    static ZcGeMatrix3d mirrorAbout(double at)
+    {
+        ZcGeMatrix3d m;
+        m.entry[0][0] = -1;
+        m.entry[0][3] = 2 * at;
+        return m;
     }
     // Each entity of model space transformed by m.
     void transformAll(const ZcGeMatrix3d& m)
@@ -663,17 +676,10 @@ TEST_F(DxfKeepCopies, PastedForeignShapesMoveTurnAndScaleWithTheRest)
 TEST_F(DxfKeepCopies, PastedDimensionsSayWhatTheirStylesSay)
 {
     make("dimension_styles", "dims");
-    open("dims");
-    run(L"COPYBASE", {L"0,0", L"ALL", L""});
-    run(L"NEW");
-    run(L"PASTECLIP", {L"100,50"});
-    saveAs("pasted");
+    pasteIntoNew("dims", L"0,0");
     transformAll(ZcGeMatrix3d::rotation(M_PI / 2, ZcGeVector3d::kZAxis, ZcGePoint3d(100, 50, 0)));
     saveAs("turned");
-    ZcGeMatrix3d mirror; // about the line x = 100
-    mirror.entry[0][0] = -1;
-    mirror.entry[0][3] = 200;
-    transformAll(mirror);
+    transformAll(mirrorAbout(100));
     saveAs("mirrored");
 
     const std::string source = foundClean("dims", "dimtexts");
@@ -724,18 +730,8 @@ TEST_F(DxfKeepCopies, KeptTypesBringTheirExtendedDataWhereTheTransformPutsIt)
                                            "K_DIMENSION_DIAMETER",
                                            "K_DIMENSION_ORDINATE",
                                            "K_DIMENSION_ANGULAR3P"};
-    open("kept");
-    run(L"COPYBASE", {L"0,0", L"ALL", L""});
-    run(L"NEW");
-    ui.clearTranscript();
-    run(L"PASTECLIP", {L"100,50"});
-    EXPECT_FALSE(said(L"stay at the clipboard's place")) << ascii(transcript());
-    saveAs("pasted");
-
+    pasteIntoNew("kept", L"0,0");
     const ZcGePoint3d at(110, 70, 0);
-    ZcGeMatrix3d mirror; // about the line x = 110
-    mirror.entry[0][0] = -1;
-    mirror.entry[0][3] = 220;
     struct Step {
         const char* name;
         ZcGeMatrix3d m;
@@ -745,7 +741,7 @@ TEST_F(DxfKeepCopies, KeptTypesBringTheirExtendedDataWhereTheTransformPutsIt)
         {"moved", ZcGeMatrix3d::translation(ZcGeVector3d(10, 20, 0))},
         {"turned", ZcGeMatrix3d::rotation(M_PI / 2, ZcGeVector3d::kZAxis, at)},
         {"scaled", ZcGeMatrix3d::scaling(2.0, at)},
-        {"mirrored", mirror},
+        {"mirrored", mirrorAbout(110)},
     };
     const auto source = placesIn(foundClean("kept", "extended"));
     ASSERT_EQ(source.size(), apps.size() * 6);
