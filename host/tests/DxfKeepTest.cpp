@@ -548,6 +548,47 @@ TEST_F(DxfKeepCopies, WblockAndInsertBringWhatForeignEntitiesName)
     }
 }
 
+// What a copy of keep_make.py's title_fields holds of what its objects own
+// (ezdxf_owned.py): the title block's record with its data, the parcel's
+// vertex and each attribute with its field, and nothing that names an
+// object the drawing does not hold.
+const char* const kTitleOwned = "errors 0 fixes 0\n"
+                                "BLOCK_RECORD TITLE: TITLE_DATA XRECORD; data TITLE_APP\n"
+                                "VERTEX: VERTEX_NOTE XRECORD\n"
+                                "ATTRIB DATE: ACAD_FIELD TEXT FIELD _text (FIELD AcVar)\n"
+                                "ATTRIB SHEET: ACAD_FIELD TEXT FIELD _text (FIELD AcVar)\n"
+                                "ATTRIB AREA: ACAD_FIELD TEXT FIELD _text (FIELD AcObjProp)\n";
+
+// WBLOCK and the insertion of a drawing as a block, kept or given up, of a
+// title block whose attributes hold fields and a parcel with a vertex that
+// owns a record, the source deleted before the target is saved: each copy
+// brings its own of what its source owned (each attribute its field, the
+// vertex its record, the block its record and data), the saved drawing is
+// audited clean by the host and ezdxf, names nothing it does not hold, and
+// reads back without a repair.
+TEST_F(DxfKeepCopies, WblockAndInsertBringWhatAttributesVerticesAndBlocksOwn)
+{
+    make("title_fields", "title");
+    make("minsert_no_rows", "target");
+    for (DrawingCopy way :
+         {DrawingCopy::Wblock, DrawingCopy::InsertKept, DrawingCopy::InsertGivenUp}) {
+        const std::string name = way == DrawingCopy::Wblock       ? "Wblock"
+                                 : way == DrawingCopy::InsertKept ? "InsertKept"
+                                                                  : "InsertGivenUp";
+        SCOPED_TRACE(name);
+        // The source is read, copied and deleted inside.
+        std::unique_ptr<ZcDbDatabase> target =
+            copiedDrawing(way, wide("title"), wide("target"), L"SURVEY");
+        ASSERT_TRUE(target);
+        ASSERT_EQ(target->saveAs(wide(name).c_str()), Zcad::eOk) << ascii(target->lastFileError());
+        int status = 0;
+        EXPECT_EQ(python("ezdxf_owned.py", path(name).string(), status), kTitleOwned);
+        ZcDbDatabase again(false);
+        ASSERT_EQ(again.readDwgFile(wide(name).c_str()), Zcad::eOk);
+        EXPECT_EQ(joined(again.lastReadRepairs()), "");
+    }
+}
+
 // How a value of ezdxf_check.py's places moves: a point (of the plane, or
 // with its z), a displacement (of the plane, or with its z: turned and
 // scaled), a direction (turned), a

@@ -401,11 +401,14 @@ def field(handle, owner, code, expression, value, children=(), reads=None, react
 fields = {}
 
 
-def title_fields(version):
-    doc, msp = new(version)
-    x, y = 5000.0, 3000.0
+def title_block(doc, msp, x, y, reads=None):
+    """The block TITLE (its record with extended data of TITLE_APP and an
+    extension dictionary with the record TITLE_DATA) inserted at x, y with
+    the attributes DATE, SHEET and AREA, each holding a field; the area's
+    reads the object of the handle reads. The reference."""
     for app in ("TITLE_APP", "NOTE_APP"):
-        doc.appids.add(app)
+        if app not in doc.appids:
+            doc.appids.add(app)
     title = doc.blocks.new("TITLE")
     title.add_lwpolyline([(0, 0), (60, 0), (60, 20), (0, 20)], close=True)
     tags = (("DATE", "2024-05-01"), ("SHEET", "site.dxf"), ("AREA", "400.00"))
@@ -418,21 +421,11 @@ def title_fields(version):
     data.set_xdata("NOTE_APP", [(1000, "frame data")])
     named["title_record"] = record.dxf.handle
 
-    parcel = msp.add_polyline2d([(x, y - 40), (x + 20, y - 40), (x + 20, y - 20), (x, y - 20)],
-                                close=True)
-    vertex = parcel.vertices[1]
-    note = vertex.new_extension_dict().add_xrecord("VERTEX_NOTE")
-    note.reset([(1, "corner stone")])
-    note.set_xdata("NOTE_APP", [(1000, "set 2019")])
-    named["parcel"] = parcel.dxf.handle
-    named["vertex"] = vertex.dxf.handle
-
     ref = msp.add_blockref("TITLE", (x, y))
     named["title"] = ref.dxf.handle
     shown = {"DATE": ("AcVar", '%<\\AcVar Date \\f "yyyy-MM-dd">%', None),
              "SHEET": ("AcVar", "%<\\AcVar Filename>%", None),
-             "AREA": ("AcObjProp", "%<\\AcObjProp Object(%<\\_ObjId 1>%).Area>%",
-                      parcel.dxf.handle)}
+             "AREA": ("AcObjProp", "%<\\AcObjProp Object(%<\\_ObjId 1>%).Area>%", reads)}
     for i, (tag, value) in enumerate(tags):
         att = ref.add_attrib(tag, value, (x + 2, y + 15 - 6 * i))
         at_field = att.new_extension_dict().dictionary.add_new_dict("ACAD_FIELD", hard_owned=True)
@@ -446,6 +439,31 @@ def title_fields(version):
                                          value, reads=reads)
         named["attrib_" + tag] = att.dxf.handle
         named["field_" + tag] = text.dxf.handle
+    return ref
+
+
+def with_fields(t):
+    """The text of a drawing with title_block's fields written in the
+    places of the records ezdxf wrote for them."""
+    for handle, body in fields.items():
+        start = t.index(f"  0\nXRECORD\n  5\n{handle}\n")
+        end = t.index("  0\n", start + 4)
+        t = t[:start] + body + t[end:]
+    return t
+
+
+def title_fields(version):
+    doc, msp = new(version)
+    x, y = 5000.0, 3000.0
+    parcel = msp.add_polyline2d([(x, y - 40), (x + 20, y - 40), (x + 20, y - 20), (x, y - 20)],
+                                close=True)
+    vertex = parcel.vertices[1]
+    note = vertex.new_extension_dict().add_xrecord("VERTEX_NOTE")
+    note.reset([(1, "corner stone")])
+    note.set_xdata("NOTE_APP", [(1000, "set 2019")])
+    named["parcel"] = parcel.dxf.handle
+    named["vertex"] = vertex.dxf.handle
+    title_block(doc, msp, x, y, parcel.dxf.handle)
     return doc
 
 
@@ -552,11 +570,7 @@ def edited(case, version, t):
                 record = t.index(f"  2\n{name}\n", t.index("  2\nBLOCK_RECORD\n"))
                 start = t.rindex("  0\nBLOCK_RECORD\n", 0, record)
                 t = t[:start] + t[t.index("  0\n", record):]
-    for handle, body in fields.items():
-        # The record ezdxf wrote in the field's place, with its handle.
-        start = t.index(f"  0\nXRECORD\n  5\n{handle}\n")
-        end = t.index("  0\n", start + 4)
-        t = t[:start] + body + t[end:]
+    t = with_fields(t)
     if case == "dimension_styles":
         # The suffix of a style, which ezdxf draws but does not write.
         t = replace(t, "  2\nSUFFIXED\n 70\n0\n", "  2\nSUFFIXED\n 70\n0\n  3\n<> m\n")

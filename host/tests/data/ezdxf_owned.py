@@ -1,0 +1,121 @@
+"""Checks that what a drawing's objects own is their own, as the file holds
+it: every pointer names an object of the drawing, every extension
+dictionary is owned by the one object that names it, and every object a
+dictionary or a field owns (360) names that owner as its own.
+
+Usage: ezdxf_owned.py DRAWING
+Prints "errors N fixes M" for ezdxf's audit (a line for each finding), then
+one line for each attribute and vertex that has an extension dictionary,
+what that holds ("ATTRIB DATE: ACAD_FIELD TEXT FIELD _text (FIELD AcVar)":
+keys, the type of what each names, a field's evaluator and the fields it
+owns), and for each block record with an extension dictionary or extended
+data, what that holds and the applications of its data ("BLOCK_RECORD
+TITLE: TITLE_DATA XRECORD; data TITLE_APP"), then one line for each problem
+found.
+"""
+import sys
+
+import ezdxf
+
+from ezdxf_check import print_audit
+from ezdxf_copies import Drawing
+
+# Pointers that must name an object of the drawing (320-329 may name any
+# handle, as the format says).
+POINTERS = set(range(330, 370)) | set(range(390, 400)) | {480, 481, 1005}
+
+
+def value_of(groups, code):
+    return next((t.value for t in groups if t.code == code), None)
+
+
+def xdict_of(groups):
+    for i, t in enumerate(groups[:-1]):
+        if t.code == 102 and t.value == "{ACAD_XDICTIONARY":
+            return groups[i + 1].value
+    return None
+
+
+def owner_of(groups):
+    """The owner an object names: its 330 after its reactors."""
+    inside = False
+    for t in groups:
+        if t.code == 102:
+            inside = t.value.startswith("{")
+        elif t.code == 330 and not inside:
+            return t.value
+    return None
+
+
+def owned(drawing, handle):
+    """The handles an object owns: its dictionary entries and a field's
+    fields (360), not its extension dictionary."""
+    groups = drawing.objects[handle][1]
+    out, inside = [], False
+    for t in groups:
+        if t.code == 102:
+            inside = t.value.startswith("{")
+        elif t.code == 360 and not inside:
+            out.append(t.value)
+    return out
+
+
+def shown(drawing, handle, depth=0):
+    """What an object holds, as a summary line's words."""
+    kind, groups = drawing.objects.get(handle, (None, []))
+    if kind is None:
+        return f"#{handle} (none)"
+    if kind == "FIELD":
+        inner = [shown(drawing, h, depth + 1) for h in owned(drawing, handle)]
+        return f"FIELD {value_of(groups, 1)}" + (f" ({' '.join(inner)})" if inner else "")
+    if kind == "DICTIONARY" and depth < 8:
+        words = []
+        for key, h in drawing.entries(handle).items():
+            words.append(f"{key} {shown(drawing, h, depth + 1)}")
+        return " ".join(words)
+    return kind
+
+
+def problems(drawing):
+    out = []
+    users = {}
+    for handle, (kind, groups) in drawing.objects.items():
+        where = f"{kind} #{handle}"
+        for t in groups:
+            if t.code in POINTERS and t.value != "0" and t.value not in drawing.objects:
+                out.append(f"{where}: {t.code} names #{t.value}, which the drawing does not hold")
+        x = xdict_of(groups)
+        if x is not None:
+            users.setdefault(x, []).append(handle)
+            if x in drawing.objects and owner_of(drawing.objects[x][1]) != handle:
+                out.append(f"{where}: its extension dictionary #{x} is owned by "
+                           f"#{owner_of(drawing.objects[x][1])}")
+        for h in owned(drawing, handle):
+            if h in drawing.objects and owner_of(drawing.objects[h][1]) != handle:
+                out.append(f"{where}: owns #{h}, which names #{owner_of(drawing.objects[h][1])} "
+                           "as its owner")
+    for x, named in users.items():
+        if len(named) > 1:
+            out.append(f"extension dictionary #{x} is named by {', '.join('#' + h for h in named)}")
+    return out
+
+
+def main():
+    path = sys.argv[1]
+    print_audit(ezdxf.readfile(path))
+    drawing = Drawing(path)
+    for handle, (kind, groups) in drawing.objects.items():
+        x = xdict_of(groups)
+        if kind in ("ATTRIB", "VERTEX") and x is not None:
+            name = f"ATTRIB {value_of(groups, 2)}" if kind == "ATTRIB" else "VERTEX"
+            print(f"{name}: {shown(drawing, x)}")
+        apps = [t.value for t in groups if t.code == 1001]
+        if kind == "BLOCK_RECORD" and (x is not None or apps):
+            print(f"BLOCK_RECORD {value_of(groups, 2)}: "
+                  f"{shown(drawing, x) if x is not None else ''}; data {' '.join(apps)}")
+    for p in problems(drawing):
+        print(p)
+
+
+if __name__ == "__main__":
+    main()
