@@ -13,6 +13,8 @@ data, what that holds and the applications of its data ("BLOCK_RECORD
 TITLE: TITLE_DATA XRECORD; data TITLE_APP"), then one line for each problem
 found.
 """
+import os
+import subprocess
 import sys
 
 import ezdxf
@@ -98,6 +100,24 @@ def problems(drawing):
         if len(named) > 1:
             out.append(f"extension dictionary #{x} is named by {', '.join('#' + h for h in named)}")
     return out
+
+
+def reopened(cadhost, path):
+    """The problems of a drawing opened again by cadhost (in a host home of
+    its own beside it) and saved as it was read: a status other than 0, or
+    any word beyond the commands', such as a repair."""
+    again = path[:-4] + "-again.dxf"
+    env = dict(os.environ, TUVEL_HOST_HOME=path[:-4] + "-home")
+    script = f"OPEN\n{path}\nSAVEAS\n{again}\nQUIT\n"
+    run = subprocess.run([cadhost], input=script.encode(), stdout=subprocess.PIPE,
+                         stderr=subprocess.STDOUT, env=env, timeout=60)
+    said = run.stdout.decode("utf-8", errors="replace")
+    expected = (f"Command: OPEN\nEnter name of drawing to open: {path}\nCommand: SAVEAS\n"
+                f"Enter file name <{path}>: {again}\nDrawing saved to \"{again}\".\n"
+                "Command: QUIT\n")
+    if run.returncode != 0 or said != expected:
+        return [f"{os.path.basename(path)} opened again (status {run.returncode}):\n{said}"]
+    return []
 
 
 def main():
