@@ -8,7 +8,7 @@ Prints "errors N fixes M" for ezdxf's audit (a line for each finding), then
 one line for each attribute and vertex that has an extension dictionary,
 what that holds ("ATTRIB DATE: ACAD_FIELD TEXT FIELD _text (FIELD AcVar)":
 keys, the type of what each names, a field's evaluator and the fields it
-owns), and for each block record with an extension dictionary or extended
+owns), and for each block record (not a layout's) with an extension dictionary or extended
 data, what that holds and the applications of its data ("BLOCK_RECORD
 TITLE: TITLE_DATA XRECORD; data TITLE_APP"), then one line for each problem
 found.
@@ -130,7 +130,8 @@ def main():
             name = f"ATTRIB {value_of(groups, 2)}" if kind == "ATTRIB" else "VERTEX"
             print(f"{name}: {shown(drawing, x)}")
         apps = [t.value for t in groups if t.code == 1001]
-        if kind == "BLOCK_RECORD" and (x is not None or apps):
+        layout = (value_of(groups, 2) or "").upper().startswith(("*MODEL_SPACE", "*PAPER_SPACE"))
+        if kind == "BLOCK_RECORD" and not layout and (x is not None or apps):
             print(f"BLOCK_RECORD {value_of(groups, 2)}: "
                   f"{shown(drawing, x) if x is not None else ''}; data {' '.join(apps)}")
     for p in problems(drawing):
