@@ -13,6 +13,8 @@ data, what that holds and the applications of its data ("BLOCK_RECORD
 TITLE: TITLE_DATA XRECORD; data TITLE_APP"), then one line for each problem
 found.
 """
+import contextlib
+import io
 import os
 import subprocess
 import sys
@@ -25,6 +27,14 @@ from ezdxf_copies import Drawing
 # Pointers that must name an object of the drawing (320-329 may name any
 # handle, as the format says).
 POINTERS = set(range(330, 370)) | set(range(390, 400)) | {480, 481, 1005}
+
+
+# What summary finds of keep_make.py's title_block in a drawing: its
+# record's data, and each attribute's field.
+TITLE_BLOCK = ["BLOCK_RECORD TITLE: TITLE_DATA XRECORD; data TITLE_APP",
+               "ATTRIB DATE: ACAD_FIELD TEXT FIELD _text (FIELD AcVar)",
+               "ATTRIB SHEET: ACAD_FIELD TEXT FIELD _text (FIELD AcVar)",
+               "ATTRIB AREA: ACAD_FIELD TEXT FIELD _text (FIELD AcObjProp)"]
 
 
 def value_of(groups, code):
@@ -120,22 +130,29 @@ def reopened(cadhost, path):
     return []
 
 
-def main():
-    path = sys.argv[1]
-    print_audit(ezdxf.readfile(path))
+def summary(path):
+    """The lines main prints for the drawing."""
+    out = io.StringIO()
+    with contextlib.redirect_stdout(out):
+        print_audit(ezdxf.readfile(path))
+    lines = out.getvalue().splitlines()
     drawing = Drawing(path)
     for handle, (kind, groups) in drawing.objects.items():
         x = xdict_of(groups)
         if kind in ("ATTRIB", "VERTEX") and x is not None:
             name = f"ATTRIB {value_of(groups, 2)}" if kind == "ATTRIB" else "VERTEX"
-            print(f"{name}: {shown(drawing, x)}")
+            lines.append(f"{name}: {shown(drawing, x)}")
         apps = [t.value for t in groups if t.code == 1001]
         layout = (value_of(groups, 2) or "").upper().startswith(("*MODEL_SPACE", "*PAPER_SPACE"))
         if kind == "BLOCK_RECORD" and not layout and (x is not None or apps):
-            print(f"BLOCK_RECORD {value_of(groups, 2)}: "
-                  f"{shown(drawing, x) if x is not None else ''}; data {' '.join(apps)}")
-    for p in problems(drawing):
-        print(p)
+            lines.append(f"BLOCK_RECORD {value_of(groups, 2)}: "
+                         f"{shown(drawing, x) if x is not None else ''}; data {' '.join(apps)}")
+    return lines + problems(drawing)
+
+
+def main():
+    for line in summary(sys.argv[1]):
+        print(line)
 
 
 if __name__ == "__main__":

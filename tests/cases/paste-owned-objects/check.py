@@ -9,8 +9,6 @@ opens each again without a repair.
 
   check.py WORKDIR
 """
-import contextlib
-import io
 import os
 import sys
 
@@ -18,14 +16,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
                                 "host", "tests", "data"))
 import ezdxf_owned  # noqa: E402
 
-ONCE = ["errors 0 fixes 0",
-        "BLOCK_RECORD TITLE: TITLE_DATA XRECORD; data TITLE_APP",
-        "VERTEX: VERTEX_NOTE XRECORD",
-        "ATTRIB DATE: ACAD_FIELD TEXT FIELD _text (FIELD AcVar)",
-        "ATTRIB SHEET: ACAD_FIELD TEXT FIELD _text (FIELD AcVar)",
-        "ATTRIB AREA: ACAD_FIELD TEXT FIELD _text (FIELD AcObjProp)"]
-# The source and its copy beside it.
-TWICE = ONCE[:2] + ONCE[2:] * 2
+# The title block and the parcel's vertex; the source and its copy beside it.
+ONCE = ["errors 0 fixes 0", "VERTEX: VERTEX_NOTE XRECORD"] + ezdxf_owned.TITLE_BLOCK
+TWICE = ONCE[:1] + ezdxf_owned.TITLE_BLOCK[:1] + (ONCE[1:2] + ezdxf_owned.TITLE_BLOCK[1:]) * 2
 
 
 def main():
@@ -34,11 +27,7 @@ def main():
     for name, expected in (("closed", ONCE), ("same", TWICE), ("new", ONCE), ("erased", ONCE),
                            ("restored", TWICE)):
         path = os.path.join(work, name + ".dxf")
-        out = io.StringIO()
-        sys.argv = ["ezdxf_owned.py", path]
-        with contextlib.redirect_stdout(out):
-            ezdxf_owned.main()
-        found = out.getvalue().splitlines()
+        found = ezdxf_owned.summary(path)
         if sorted(found) != sorted(expected):
             problems.append(f"{name}.dxf holds:\n  " + "\n  ".join(found))
         problems += ezdxf_owned.reopened(os.environ["CADHOST"], path)

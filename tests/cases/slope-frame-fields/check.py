@@ -9,8 +9,6 @@ analysis drawing, written out by the job, is audited clean too.
 
   check.py WORKDIR
 """
-import contextlib
-import io
 import os
 import sys
 
@@ -20,22 +18,14 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
                                 "host", "tests", "data"))
 import ezdxf_owned  # noqa: E402
 
-EXPECTED = ["errors 0 fixes 0",
-            "BLOCK_RECORD TITLE: TITLE_DATA XRECORD; data TITLE_APP",
-            "ATTRIB DATE: ACAD_FIELD TEXT FIELD _text (FIELD AcVar)",
-            "ATTRIB SHEET: ACAD_FIELD TEXT FIELD _text (FIELD AcVar)",
-            "ATTRIB AREA: ACAD_FIELD TEXT FIELD _text (FIELD AcObjProp)"]
+EXPECTED = ["errors 0 fixes 0"] + ezdxf_owned.TITLE_BLOCK
 
 
 def main():
     work = sys.argv[1]
     path = os.path.join(work, "site.dxf")
     problems = []
-    out = io.StringIO()
-    sys.argv = ["ezdxf_owned.py", path]
-    with contextlib.redirect_stdout(out):
-        ezdxf_owned.main()
-    found = out.getvalue().splitlines()
+    found = ezdxf_owned.summary(path)
     if sorted(found) != sorted(EXPECTED):
         problems.append("site.dxf holds:\n  " + "\n  ".join(found))
     problems += ezdxf_owned.reopened(os.environ["CADHOST"], path)
