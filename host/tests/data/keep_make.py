@@ -73,6 +73,11 @@ line.
                     (1010), a world position (1011), a displacement (1012),
                     a direction (1013), a distance (1041) and a scale
                     factor (1042) near it;
+  dimension_rings   dimensions whose pictures draw them again: a radius
+                    dimension and an aligned one (the kind the host draws),
+                    each of whose pictures holds a dimension drawn by that
+                    same picture; and two rotated dimensions whose pictures
+                    each hold a dimension drawn by the other's;
   title_fields      a title block as other programs draw one, at survey
                     coordinates (about 5000,3000): the block TITLE, whose
                     record has extended data of TITLE_APP and an extension
@@ -540,10 +545,40 @@ def kept_xdata(version):
     return doc
 
 
+def dimension_rings(version):
+    doc, msp = new(version)
+    radius = msp.add_radius_dim(center=(0, 0), radius=3, angle=45)
+    radius.render()
+    aligned = msp.add_aligned_dim(p1=(10, 0), p2=(20, 0), distance=2)
+    aligned.render()
+    aligned.dimension.dxf.dimtype = 1 | 32  # the aligned kind, which the host draws
+    first = msp.add_linear_dim(base=(0, 13), p1=(0, 10), p2=(10, 10))
+    first.render()
+    second = msp.add_linear_dim(base=(20, 13), p1=(20, 10), p2=(30, 10))
+    second.render()
+    # The dimensions inside the pictures, each drawn by a picture (not
+    # rendered: rendering would give each a picture of its own).
+    for holder, drawn_by in ((radius, radius), (aligned, aligned), (first, second),
+                             (second, first)):
+        block = doc.blocks.get(holder.dimension.dxf.geometry)
+        if holder is radius:
+            inner = block.add_radius_dim(center=(0, 0), radius=3, angle=45)
+        elif holder is aligned:
+            inner = block.add_aligned_dim(p1=(10, 0), p2=(20, 0), distance=2)
+            inner.dimension.dxf.dimtype = 1 | 32
+        else:
+            base, p1, p2 = ((20, 13), (20, 10), (30, 10)) if holder is first else \
+                ((0, 13), (0, 10), (10, 10))
+            inner = block.add_linear_dim(base=base, p1=p1, p2=p2)
+        inner.dimension.dxf.geometry = drawn_by.dimension.dxf.geometry
+        named["inside_" + block.name] = inner.dimension.dxf.handle
+    return doc
+
 CASES = {f.__name__: f for f in (hatch_patterns, xref_blocks, heavy_polylines, mtext_columns,
                                    hatch_associative, dimstyle_arrows, minsert_no_rows,
                                    small_fields, shapes, xdata_binary, xrecord_codes,
-                                   foreign_copy, title_fields, dimension_styles, kept_xdata)}
+                                   foreign_copy, title_fields, dimension_styles, kept_xdata,
+                                   dimension_rings)}
 
 
 def edited(case, version, t):
@@ -590,8 +625,8 @@ def edited(case, version, t):
     return t
 
 
-def main():
-    case, version, fmt, out = sys.argv[1:5]
+def write(case, out, version="R2018", fmt="text"):
+    """The case's drawing written to out."""
     doc = CASES[case](version)
     t = edited(case, version, text(doc))
     if fmt == "bin":
@@ -605,6 +640,11 @@ def main():
     else:
         with open(out, "w", encoding="utf-8", newline="\n") as f:
             f.write(t)
+
+
+def main():
+    case, version, fmt, out = sys.argv[1:5]
+    write(case, out, version, fmt)
     for name, handle in named.items():
         print(name, handle)
 

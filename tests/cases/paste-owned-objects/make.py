@@ -7,12 +7,10 @@ ezdxf.
   make.py WORKDIR
 """
 import os
-import subprocess
 import sys
 
-DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "host", "tests",
-                    "data")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
+                                "host", "tests", "data"))
+from keep_make import write  # noqa: E402
 
-sys.exit(subprocess.run([sys.executable, os.path.join(DATA, "keep_make.py"), "title_fields",
-                         "R2018", "text", os.path.join(sys.argv[1], "title.dxf")],
-                        stdout=subprocess.DEVNULL).returncode)
+write("title_fields", os.path.join(sys.argv[1], "title.dxf"))
