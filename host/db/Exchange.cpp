@@ -515,7 +515,7 @@ public:
     // of its source's entities, in its copied block.
     void sortCopies()
     {
-        for (const auto& [source, copy] : mCopyList) {
+        for (const auto& [source, copy] : mSortCopies) {
             auto* t = liveIn(*mTo, copy) ? ZcDbSortentsTable::cast(copy.slot()->obj) : nullptr;
             const ZcDbObject* from = t ? sourceOf(source) : nullptr;
             auto* f = from ? ZcDbSortentsTable::cast(from) : nullptr;
@@ -679,6 +679,8 @@ public:
                 return ZcDbObjectId();
             }
             o->close();
+            if (ZcDbSortentsTable::cast(o))
+                mSortCopies.emplace_back(owned, id);
             noteCopy(owned, id, owners);
             return id;
         };
@@ -986,6 +988,8 @@ public:
     std::unordered_map<const ObjectSlot*, ZcDbObjectId> mInnerPictures;
     // The copied dimensions drawn by their pictures' copies.
     std::vector<ZcDbObjectId> mPictured;
+    // The copied draw-order tables, by source slot.
+    std::vector<std::pair<const ObjectSlot*, ZcDbObjectId>> mSortCopies;
     // What the source's objects became: their copies (in the order made,
     // and indexed by copyOf), and the target's own objects that stand for
     // them (found or made at the same place).

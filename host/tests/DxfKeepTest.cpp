@@ -549,11 +549,12 @@ TEST_F(DxfKeepCopies, WblockAndInsertBringWhatForeignEntitiesName)
 }
 
 // What a copy of keep_make.py's title_fields holds of what its objects own
-// (ezdxf_owned.py): the title block's record with its data, the parcel's
-// vertex and each attribute with its field, and nothing that names an
-// object the drawing does not hold.
+// (ezdxf_owned.py): the title block's record with its data and draw order,
+// its BLOCK's data, the parcel's vertex and each attribute with its field,
+// and nothing that names an object the drawing does not hold.
 const char* const kTitleOwned = "errors 0 fixes 0\n"
-                                "BLOCK_RECORD TITLE: TITLE_DATA XRECORD; data TITLE_APP\n"
+                                "BLOCK_RECORD TITLE: TITLE_DATA XRECORD ACAD_SORTENTS "
+                                "SORTENTSTABLE; data TITLE_APP; its BLOCK's BLOCK_APP\n"
                                 "VERTEX: VERTEX_NOTE XRECORD\n"
                                 "ATTRIB DATE: ACAD_FIELD TEXT FIELD _text (FIELD AcVar)\n"
                                 "ATTRIB SHEET: ACAD_FIELD TEXT FIELD _text (FIELD AcVar)\n"

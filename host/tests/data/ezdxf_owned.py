@@ -8,10 +8,12 @@ Prints "errors N fixes M" for ezdxf's audit (a line for each finding), then
 one line for each attribute and vertex that has an extension dictionary,
 what that holds ("ATTRIB DATE: ACAD_FIELD TEXT FIELD _text (FIELD AcVar)":
 keys, the type of what each names, a field's evaluator and the fields it
-owns), and for each block record (not a layout's) with an extension dictionary or extended
-data, what that holds and the applications of its data ("BLOCK_RECORD
-TITLE: TITLE_DATA XRECORD; data TITLE_APP"), then one line for each problem
-found.
+owns), and for each block record (not a layout's) with an extension
+dictionary or extended data, what that holds and the applications of its
+data and of its BLOCK's ("BLOCK_RECORD TITLE: TITLE_DATA XRECORD; data
+TITLE_APP; its BLOCK's BLOCK_APP"), then one line for each problem found:
+also extended data of an application the drawing does not register, and a
+draw-order table ordering an entity that is not of its block.
 """
 import contextlib
 import io
@@ -31,7 +33,8 @@ POINTERS = set(range(330, 370)) | set(range(390, 400)) | {480, 481, 1005}
 
 # What summary finds of keep_make.py's title_block in a drawing: its
 # record's data, and each attribute's field.
-TITLE_BLOCK = ["BLOCK_RECORD TITLE: TITLE_DATA XRECORD; data TITLE_APP",
+TITLE_BLOCK = ["BLOCK_RECORD TITLE: TITLE_DATA XRECORD ACAD_SORTENTS SORTENTSTABLE; "
+               "data TITLE_APP; its BLOCK's BLOCK_APP",
                "ATTRIB DATE: ACAD_FIELD TEXT FIELD _text (FIELD AcVar)",
                "ATTRIB SHEET: ACAD_FIELD TEXT FIELD _text (FIELD AcVar)",
                "ATTRIB AREA: ACAD_FIELD TEXT FIELD _text (FIELD AcObjProp)"]
@@ -91,8 +94,22 @@ def shown(drawing, handle, depth=0):
 def problems(drawing):
     out = []
     users = {}
+    apps = {value_of(g, 2).upper() for k, g in drawing.objects.values() if k == "APPID"}
     for handle, (kind, groups) in drawing.objects.items():
         where = f"{kind} #{handle}"
+        for t in groups:
+            if t.code == 1001 and t.value.upper() not in apps:
+                out.append(f"{where}: extended data of {t.value}, which is not registered")
+        if kind == "SORTENTSTABLE":
+            # The entities it orders are its block's (the 330 after its marker).
+            block = groups[[t.value for t in groups].index("AcDbSortentsTable") + 1].value
+            name = value_of(drawing.objects.get(block, (None, []))[1], 2)
+            mine = set(drawing.blocks.get(name, (None, []))[1])
+            if name and name.upper() == "*MODEL_SPACE":
+                mine = set(drawing.model)
+            for t in groups:
+                if t.code == 331 and t.value not in mine:
+                    out.append(f"{where}: orders #{t.value}, which is not of its block {name}")
         for t in groups:
             if t.code in POINTERS and t.value != "0" and t.value not in drawing.objects:
                 out.append(f"{where}: {t.code} names #{t.value}, which the drawing does not hold")
@@ -137,16 +154,20 @@ def summary(path):
         print_audit(ezdxf.readfile(path))
     lines = out.getvalue().splitlines()
     drawing = Drawing(path)
+    drawing.begins = {value_of(g, 2): h for h, (k, g) in drawing.objects.items() if k == "BLOCK"}
     for handle, (kind, groups) in drawing.objects.items():
         x = xdict_of(groups)
         if kind in ("ATTRIB", "VERTEX") and x is not None:
             name = f"ATTRIB {value_of(groups, 2)}" if kind == "ATTRIB" else "VERTEX"
             lines.append(f"{name}: {shown(drawing, x)}")
         apps = [t.value for t in groups if t.code == 1001]
-        layout = (value_of(groups, 2) or "").upper().startswith(("*MODEL_SPACE", "*PAPER_SPACE"))
-        if kind == "BLOCK_RECORD" and not layout and (x is not None or apps):
-            lines.append(f"BLOCK_RECORD {value_of(groups, 2)}: "
-                         f"{shown(drawing, x) if x is not None else ''}; data {' '.join(apps)}")
+        name = value_of(groups, 2) or ""
+        begin = drawing.objects.get(drawing.begins.get(name), (None, []))[1]
+        begin_apps = [t.value for t in begin if t.code == 1001]
+        layout = name.upper().startswith(("*MODEL_SPACE", "*PAPER_SPACE"))
+        if kind == "BLOCK_RECORD" and not layout and (x is not None or apps or begin_apps):
+            lines.append(f"BLOCK_RECORD {name}: {shown(drawing, x) if x is not None else ''}; "
+                         f"data {' '.join(apps)}; its BLOCK's {' '.join(begin_apps)}")
     return lines + problems(drawing)
 
 

@@ -82,14 +82,15 @@ line.
                     coordinates (about 5000,3000): the block TITLE, whose
                     record has extended data of TITLE_APP and an extension
                     dictionary with the record TITLE_DATA (itself with
-                    extended data of NOTE_APP), inserted with the
-                    attributes DATE, SHEET and AREA, each holding a field
-                    (its extension dictionary's ACAD_FIELD holds the FIELD
-                    "TEXT", which owns the field it shows: a date, a file
-                    name, and the area of the parcel, a field naming the
-                    parcel by a 331); the parcel, a 2D polyline whose
-                    second vertex has an extension dictionary with the
-                    record VERTEX_NOTE (extended data of NOTE_APP).
+                    extended data of NOTE_APP) and a draw-order table, and
+                    whose BLOCK has extended data of BLOCK_APP, inserted
+                    with the attributes DATE, SHEET and AREA, each holding
+                    a field (its extension dictionary's ACAD_FIELD holds
+                    the FIELD "TEXT", which owns the field it shows: a
+                    date, a file name, and the area of the parcel, a field
+                    naming the parcel by a 331); the parcel, a 2D polyline
+                    whose second vertex has an extension dictionary with
+                    the record VERTEX_NOTE (extended data of NOTE_APP).
 """
 import math
 import sys
@@ -408,22 +409,30 @@ fields = {}
 
 def title_block(doc, msp, x, y, reads=None):
     """The block TITLE (its record with extended data of TITLE_APP and an
-    extension dictionary with the record TITLE_DATA) inserted at x, y with
+    extension dictionary with the record TITLE_DATA and a draw-order table,
+    its BLOCK with extended data of BLOCK_APP) inserted at x, y with
     the attributes DATE, SHEET and AREA, each holding a field; the area's
     reads the object of the handle reads. The reference."""
     for app in ("TITLE_APP", "NOTE_APP"):
         if app not in doc.appids:
             doc.appids.add(app)
     title = doc.blocks.new("TITLE")
-    title.add_lwpolyline([(0, 0), (60, 0), (60, 20), (0, 20)], close=True)
+    border = title.add_lwpolyline([(0, 0), (60, 0), (60, 20), (0, 20)], close=True)
     tags = (("DATE", "2024-05-01"), ("SHEET", "site.dxf"), ("AREA", "400.00"))
     for i, (tag, _) in enumerate(tags):
         title.add_attdef(tag, (2, 15 - 6 * i), dxfattribs={"height": 2.5})
+    # Extended data of the block's BLOCK, of an application of its own.
+    if "BLOCK_APP" not in doc.appids:
+        doc.appids.add("BLOCK_APP")
+    title.block.set_xdata("BLOCK_APP", [(1000, "title")])
     record = title.block_record
     record.set_xdata("TITLE_APP", [(1000, "adjustable"), (1070, 1)])
     data = record.new_extension_dict().add_xrecord("TITLE_DATA")
     data.reset([(1, "frame"), (70, 2)])
     data.set_xdata("NOTE_APP", [(1000, "frame data")])
+    # The border drawn over the rest, by the block's draw-order table in the
+    # same dictionary.
+    title.set_redraw_order({border.dxf.handle: "FFFF"})
     named["title_record"] = record.dxf.handle
 
     ref = msp.add_blockref("TITLE", (x, y))
