@@ -16,9 +16,14 @@
 //
 // What an entity owns goes with it: its extension dictionary with the
 // records in it, and the objects it owns through handles kept as read (an
-// image's reactor). Every handle the copies hold as text (kept groups,
-// extended data's 1005, records' handle groups) is then renumbered: one
-// that names an object copied names its copy. One that names an object not
+// image's reactor); so does what each of its attributes and vertices owns
+// (an attribute's field), and what a block definition owns (its extension
+// dictionary, its draw order made the order of the copies), with its
+// extended data. Each copy owns its own: nothing in it names an object of
+// the source, which may be closed the moment the copy is made. Every
+// handle the copies hold as text (kept groups, extended data's 1005,
+// records' handle groups) is then renumbered: one that names an object
+// copied names its copy. One that names an object not
 // copied keeps naming it within one drawing; into another it names the
 // target's object of the same place (the record of the same name, the
 // entry of the same keys under the named object dictionary), which a hard
@@ -35,7 +40,10 @@
 // entity's, a record's (a layer's description and transparency are
 // extended data of applications of their own) and an owned object's. A
 // dimension kept as read names its picture block and its style by name:
-// both come with it, the picture as one of its own.
+// both come with it, the picture as one of its own; so does one the host
+// draws while its picture shows it as it stands (its style's every
+// setting, as another program drew it). A picture is followed once for
+// the dimensions inside pictures, so that pictures drawing one another end.
 #include "KeptGroups.h"
 #include "KeptHatch.h"
 #include "host_drawing/BlockNesting.h"
@@ -188,8 +196,10 @@ public:
         const ZcDbObjectId made = newBlock(anonymousKind(b->name()), b->origin());
         if (made.isNull())
             return {};
-        if (auto* m = mTo->object<ZcDbBlockTableRecord>(made))
+        if (auto* m = mTo->object<ZcDbBlockTableRecord>(made)) {
             definitionData(*b, *m);
+            copyApplications(*m);
+        }
         if (mFillingPicture)
             mInnerPictures.emplace(src.slot(), made);
         mPictures.insert(made.slot());
