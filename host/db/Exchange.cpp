@@ -435,17 +435,18 @@ public:
         // entity: each owns nothing and is named by nothing until what its
         // source owns is copied for it, once it is in the drawing.
         std::vector<std::pair<ObjectSlot*, ZcDbEntity*>> subs;
-        if (copy != e) {
-            std::vector<ObjectSlot*> from;
-            forEachSub(*e, [&](const ZcDbEntity& sub) { from.push_back(sub.hostSlot()); });
+        std::vector<ObjectSlot*> subSources;
+        if (copy != e)
+            forEachSub(*e, [&](const ZcDbEntity& sub) { subSources.push_back(sub.hostSlot()); });
+        if (!subSources.empty()) {
             std::size_t i = 0;
             forEachSub(*copy, [&](const ZcDbEntity& sub) {
                 auto* c = const_cast<ZcDbEntity*>(&sub);
                 UndoAccess::setExtDictRaw(*c, ZcDbObjectId());
                 if (c->hostData() && !std::as_const(*c->hostData()).reactors().empty())
                     c->hostDataRef().reactorsRef().clear();
-                if (i < from.size())
-                    subs.emplace_back(from[i++], c);
+                if (i < subSources.size())
+                    subs.emplace_back(subSources[i++], c);
             });
         }
         // An entity is appended only with its applications registered.
