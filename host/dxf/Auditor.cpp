@@ -627,12 +627,14 @@ private:
             return "'" + toUtf8(static_cast<ZcDbBlockTableRecord*>(b->obj)->name()) + "'";
         };
         for (const LoopingReference& loop : loopingReferences(mDb)) {
-            auto* ref = static_cast<ZcDbBlockReference*>(loop.reference->obj);
-            const ObjectSlot* to = ref->blockTableRecord().slot();
-            const std::string msg = to == loop.block
-                                        ? "reference to block " + name(to) + " inside that block"
-                                        : "reference to block " + name(to) + " inside block " +
-                                              name(loop.block) + ", which " + name(to) + " holds";
+            ZcDbObject* ref = loop.reference->obj;
+            const ObjectSlot* to = loop.to;
+            const std::string what = ZcDbBlockReference::cast(ref)
+                                         ? "reference to block " + name(to)
+                                         : "dimension drawn by block " + name(to);
+            const std::string msg = to == loop.block ? what + " inside that block"
+                                                     : what + " inside block " + name(loop.block) +
+                                                           ", which " + name(to) + " holds";
             finding(AuditCode::BlockNestsItself, *loop.reference, msg, "erased",
                     [&] { mErase.push_back(ref); });
         }
