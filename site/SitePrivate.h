@@ -18,6 +18,7 @@
 #include "ZcEd.h"
 
 class CSiteWork;
+class ZcDbPoint;
 
 // Internals the library's own tests call: exported, but not in the public
 // headers.
@@ -141,6 +142,11 @@ enum class BlockRead {
 // rules stay in one place.
 ZWQVSITE_FOR_TEST BlockRead readPointBlock(const ZcDbObject& obj, const wchar_t* app,
                                            SurvPoint& pt);
+
+// Reads an open POINT as getPointData reads a survey point (its index left
+// -1): false when it carries no readable block of app. pt's handle is set
+// once the block was found, whether or not it then reads.
+bool readOpenPoint(const ZcDbPoint& point, const wchar_t* app, SurvPoint& pt);
 
 // Whether two chains hold the same groups (codes and values) in the same
 // order: data that would be written again as it is leaves its object
