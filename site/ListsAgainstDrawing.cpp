@@ -7,8 +7,7 @@
 // it. The point list is looked up through handleToIndex (an index of its
 // own only where the map is out of step with it), with one byte a listed
 // point beside it; nothing of the size of the drawing is copied but the
-// model space's ids, and, where a load compares the order, the stored list
-// that the rebuild would read as well.
+// model space's ids, and the stored point list is read in place.
 #include "CSiteWork.h"
 
 #include <cmath>
@@ -17,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "COpenObject.h"
@@ -157,17 +157,31 @@ bool listedInWalkOrder(const CSiteWork& site, const std::vector<ZcDbObjectId>& i
 // the collector's order (the walk's, from its end).
 bool inRebuiltOrder(const CSiteWork& site, ZcDbDatabase* db, const std::vector<int>& places)
 {
+    // A store written from these lists holds them in their order: each
+    // stored handle is then the next listed one, and only the stored points
+    // no longer listed are kept aside, to tell a handle stored twice.
     std::size_t next = 0;
-    std::vector<std::wstring> stored;
-    if (site::readStoredPoints(db, stored))
-        for (const std::wstring& handle : stored) {
-            const auto listed = site.handleToIndex.find(handle);
-            if (listed == site.handleToIndex.end())
-                continue;
-            if (listed->second != static_cast<int>(next))
-                return false;
+    bool otherOrder = false;
+    std::unordered_set<std::wstring> unlisted;
+    const bool read = site::visitStoredPoints(db, [&](const std::wstring& handle) {
+        if (next < site.pointHandles.size() && site.pointHandles[next].str() == handle) {
             ++next;
+            return true;
         }
+        // Listed elsewhere (or stored twice): a rebuild either orders the
+        // list otherwise or takes the store for broken.
+        if (site.handleToIndex.count(handle) != 0) {
+            otherOrder = true;
+            return false;
+        }
+        return unlisted.insert(handle).second;
+    });
+    if (otherOrder)
+        return false;
+    // Without a store, or with a broken one, a rebuild keeps the
+    // collector's order.
+    if (!read)
+        next = 0;
     // Every listed point is one of the walk's: those at places below next
     // are the stored ones, just seen in order.
     const std::size_t firstUnstored = next;

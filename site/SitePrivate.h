@@ -189,6 +189,14 @@ private:
     std::map<std::wstring, int>::iterator mNext;
 };
 
+// Gives each handle of db's stored point list (record "POINTS" of
+// TOPO_DICTIONARY) to visit, in stored order, without copying the list:
+// false when db holds no such record, when it is broken (the handles before
+// the fault visited) or as soon as visit returns false. A handle stored
+// twice, which makes readStoredPoints take the record for broken, is the
+// visitor's to tell.
+bool visitStoredPoints(ZcDbDatabase* db, const std::function<bool(const std::wstring&)>& visit);
+
 // Makes handleToIndex map every handle of pointHandles to its position.
 void rebuildHandleMap(CSiteWork& site);
 // Whether a record of the segment list names the handle as an end point.

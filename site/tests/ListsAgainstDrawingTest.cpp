@@ -210,6 +210,18 @@ TEST_F(ListsAgainstDrawingTest, TheStoredOrderIsTheOrderOfARebuild)
     EXPECT_EQ(site::listsFitDrawing(*site, db()), site::ListsFit::kSame);
     site::orderAsStored(*site, db());
     EXPECT_TRUE(site::listsAsRebuilt(*site, db()));
+
+    // A store that names a point twice is broken: a rebuild keeps the
+    // collector's order.
+    site->extractSurvPoints();
+    const std::vector<CString> collected = site->pointHandles;
+    site->pointHandles.insert(site->pointHandles.begin(), {L"FFFFF", L"FFFFF"});
+    ASSERT_EQ(site->appendTopoData(db()), 0);
+    site->pointHandles = collected;
+    remap();
+    EXPECT_TRUE(site::listsAsRebuilt(*site, db()));
+    site::orderAsStored(*site, db());
+    EXPECT_EQ(site->pointHandles, collected);
 }
 
 } // namespace
