@@ -25,6 +25,10 @@ inline constexpr const wchar_t* kTooFewPoints = L"\n측점이 부족합니다.";
 inline constexpr const wchar_t* kTinFailed =
     L"삼각망 작성 중 심각한 오류가 발생하였습니다.\r\n도면을 저장하시 후 QuarVelo를 다시 실행하세요.";
 // clang-format on
+// Our own wording, after why the survey lists do not describe the drawing
+// (ListsCause.h): nothing is built on them until GetTopo reads them again.
+inline constexpr const wchar_t* kListsNotTheDrawings =
+    L"\r\nGetTopo 명령으로 도면을 다시 읽은 뒤 삼각망을 작성하세요.";
 inline constexpr const wchar_t* kFacesMade = L"\nTRIFACE 레이어에 곡면 생성이 완료되었습니다.";
 inline constexpr const wchar_t* kFacesRemoved = L"\n곡면 제거가 완료되었습니다.";
 inline constexpr const wchar_t* kDataRemoved = L"\n데이타를 삭제했습니다.";
