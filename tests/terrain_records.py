@@ -73,6 +73,28 @@ def model(doc):
     return sorted(out)
 
 
+def deletion_checked(doc, ring, name):
+    """What is wrong with the triangles a deletion inside the ring of (x, y)
+    points left marked: some must be, exactly those whose centroid lies in
+    the ring, and the stored deletion list must count them."""
+    from analysis_results import inside
+
+    points, order = survey_points(doc), stored_points(doc)
+    deleted, kept = [], []
+    for index, a, b, c in triangles(doc) or []:
+        corners = [points[order[k - 1]] for k in (a, b, c)]
+        centroid = (sum(p[0] for p in corners) / 3, sum(p[1] for p in corners) / 3)
+        (deleted if index < 0 else kept).append(centroid)
+    problems = []
+    if not deleted or not all(inside(p, ring) for p in deleted) or any(
+            inside(p, ring) for p in kept):
+        problems.append(f"{name}: {len(deleted)} triangles deleted, not those inside {ring}")
+    tridel = record(doc, "DTM_TRIDELDICT", "TRIDEL")
+    if tridel is None or tridel[0] != (90, len(deleted)):
+        problems.append(f"{name}: the deletion list holds {tridel and tridel[0]}")
+    return problems
+
+
 def edges(doc):
     """The stored edges as (lower, higher), or None without the record."""
     return _items(doc, "EDGES", 2)

@@ -56,7 +56,7 @@ bool pickBoundary(const std::wstring& prompt, std::wstring& handle)
             return false;
         std::vector<TPolyVertex> vertices;
         if (SiteUtil::getPolyVertices(id, vertices) != 0 || vertices.size() < 2) {
-            zcutPrintf(L"%ls", dtmmsg::kPolylineNotClosed);
+            hostRefuseAnswer(dtmmsg::kPolylineNotClosed);
             continue;
         }
         wchar_t text[17] = {};
