@@ -126,7 +126,7 @@ def main():
     script = "\n".join(["NEW"] + lines[:lines.index("SlpRun")] + [
         "PLINE", "10,10", "30,10", "30,30", "10,30", "C",
         "PLINE", "30,30", "30,20", "30,10", "10,10", "10,30", "C"] +
-        lines[lines.index("SlpRun"):lines.index("200,-300") - 5] +
+        lines[lines.index("SlpRun"):lines.index("200,-1000") - 5] +
         ["SAVEAS", f"{work}/new.dxf", "QUIT"]) + "\n"
     rc, out, err = run([cadhost] + modules, script, work)
     if rc != 0 or err:
