@@ -64,20 +64,13 @@ long storedCount(const resbuf* chain)
                               }) == sorted.end();
 }
 
-// Reads the "POINTS" chain into handles. False for a broken record.
-[[nodiscard]] bool parsePoints(const resbuf* chain, std::vector<std::wstring>& handles,
-                               ProgressMeterGuard* meter)
+// Gives each handle of the "POINTS" chain to visit, in order. False for a
+// broken record (the handles before the fault visited), or as soon as
+// visit returns false.
+template <class Visit> [[nodiscard]] bool walkPoints(const resbuf* chain, Visit visit)
 {
-    handles.clear();
     if (chain == nullptr)
         return false;
-    const long count = storedCount(chain);
-    auto take = [&](std::wstring& h) {
-        handles.push_back(std::move(h));
-        if (meter)
-            meter->setProgress(static_cast<long long>(handles.size()), count);
-        return true;
-    };
     CRecordReader in(chain);
     in.skip(); // the count
     CRecordReader current = in;
@@ -85,10 +78,10 @@ long storedCount(const resbuf* chain)
     if (current.text(300, version) && qv::text::startsWithNoCase(version, L"VERSION=2")) {
         for (in = current; !in.atEnd();) {
             std::wstring h;
-            if (!readHandle(in, h) || !take(h))
+            if (!readHandle(in, h) || !visit(h))
                 return false;
         }
-        return listedOnce(handles);
+        return true;
     }
     // The older form: seven items a point, of which only the handle is used.
     static const short kShape[] = {140, 140, 140, 300, 300, 300, 70};
@@ -106,10 +99,25 @@ long storedCount(const resbuf* chain)
             else if (!readHandle(in, h))
                 return false;
         }
-        if (!take(h))
+        if (!visit(h))
             return false;
     }
-    return listedOnce(handles);
+    return true;
+}
+
+[[nodiscard]] bool parsePoints(const resbuf* chain, std::vector<std::wstring>& handles,
+                               ProgressMeterGuard* meter)
+{
+    handles.clear();
+    const long count = storedCount(chain);
+    return walkPoints(chain,
+                      [&](const std::wstring& h) {
+                          handles.push_back(h);
+                          if (meter)
+                              meter->setProgress(static_cast<long long>(handles.size()), count);
+                          return true;
+                      }) &&
+           listedOnce(handles);
 }
 
 // Reads the "SEGMENTS" chain. False for a broken record.
@@ -435,6 +443,16 @@ bool site::readStoredPoints(ZcDbDatabase* db, std::vector<std::wstring>& handles
 bool site::storeListsPoints(const CSiteWork& site, ZcDbDatabase* db)
 {
     return db != nullptr && storeHoldsPoints(CRecordStore(db, kTopoDict), site.pointHandles);
+}
+
+bool site::visitStoredPoints(ZcDbDatabase* db,
+                             const std::function<bool(const std::wstring&)>& visit)
+{
+    if (db == nullptr)
+        return false;
+    host::RbChain chain;
+    return CRecordStore(db, kTopoDict).read(kPointsKey, chain).ok() &&
+           walkPoints(chain.get(), visit);
 }
 
 void site::orderAsStored(CSiteWork& site, ZcDbDatabase* db)
