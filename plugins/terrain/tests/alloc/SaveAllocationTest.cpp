@@ -208,6 +208,10 @@ TEST_P(SaveAllocationTest, EachRefusedAllocationIsARefusedSaveAndTheNextSaveWork
         fs::remove(dir / "refused.dxf");
         fs::remove(dir / "again.dxf");
     }
+    // How many were tried, and how many cost the save, for a reader of the
+    // test's report.
+    RecordProperty("allocations", std::to_string(allocations));
+    RecordProperty("refusals", std::to_string(refusals));
     EXPECT_GT(refusals, 0) << "no allocation of " << allocations << " cost the save";
 }
 
