@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cwchar>
 #include <new>
-#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -46,6 +45,23 @@ long storedCount(const resbuf* chain)
 {
     int count = 0;
     return CRecordReader(chain).integer(90, count) ? count : 0;
+}
+
+// Whether no handle is listed twice, which would break the point index.
+// Told by the handles in order, a pointer each: a store of a million points
+// is read at every save.
+[[nodiscard]] bool listedOnce(const std::vector<std::wstring>& handles)
+{
+    std::vector<const std::wstring*> sorted;
+    sorted.reserve(handles.size());
+    for (const std::wstring& h : handles)
+        sorted.push_back(&h);
+    std::sort(sorted.begin(), sorted.end(),
+              [](const std::wstring* a, const std::wstring* b) { return *a < *b; });
+    return std::adjacent_find(sorted.begin(), sorted.end(),
+                              [](const std::wstring* a, const std::wstring* b) {
+                                  return *a == *b;
+                              }) == sorted.end();
 }
 
 // Gives each handle of the "POINTS" chain to visit, in order. False for a
@@ -94,16 +110,14 @@ template <class Visit> [[nodiscard]] bool walkPoints(const resbuf* chain, Visit 
 {
     handles.clear();
     const long count = storedCount(chain);
-    std::set<std::wstring> seen;
-    return walkPoints(chain, [&](const std::wstring& h) {
-        // A handle listed twice would break the point index.
-        if (!seen.insert(h).second)
-            return false;
-        handles.push_back(h);
-        if (meter)
-            meter->setProgress(static_cast<long long>(handles.size()), count);
-        return true;
-    });
+    return walkPoints(chain,
+                      [&](const std::wstring& h) {
+                          handles.push_back(h);
+                          if (meter)
+                              meter->setProgress(static_cast<long long>(handles.size()), count);
+                          return true;
+                      }) &&
+           listedOnce(handles);
 }
 
 // Reads the "SEGMENTS" chain. False for a broken record.
@@ -145,29 +159,43 @@ bool sameSegment(const ConnectData& a, const ConnectData& b)
            std::wcscmp(a.pt2Handle, b.pt2Handle) == 0 && a.brk == b.brk;
 }
 
-host::RbChain pointsChain(const std::vector<CString>& handles, ProgressMeterGuard& meter)
+// The groups of "POINTS" and "SEGMENTS" into a chain being built, or a
+// match against the stored record (CRecordStore::holdsWith).
+template <class Sink>
+void putPoints(Sink& chain, const std::vector<CString>& handles, ProgressMeterGuard& meter)
 {
-    host::RbChain chain;
     chain.addInt32(90, static_cast<std::int32_t>(handles.size()));
     chain.addString(300, L"VERSION=2");
-    for (std::size_t i = 0; i < handles.size(); ++i) {
+    for (std::size_t i = 0; i < handles.size() && chain.status() == Zcad::eOk; ++i) {
         chain.addString(300, handles[i]);
         meter.setProgress(static_cast<long long>(i + 1), static_cast<long long>(handles.size()));
     }
-    return chain;
 }
 
-host::RbChain segmentsChain(const std::vector<ConnectData>& segs, ProgressMeterGuard& meter)
+template <class Sink>
+void putSegments(Sink& chain, const std::vector<ConnectData>& segs, ProgressMeterGuard& meter)
 {
-    host::RbChain chain;
     chain.addInt32(90, static_cast<std::int32_t>(segs.size()));
-    for (std::size_t i = 0; i < segs.size(); ++i) {
+    for (std::size_t i = 0; i < segs.size() && chain.status() == Zcad::eOk; ++i) {
         chain.addString(300, segs[i].lineHandle);
         chain.addString(300, segs[i].pt1Handle);
         chain.addString(300, segs[i].pt2Handle);
         chain.addInt16(70, segs[i].brk ? 1 : 0);
         meter.setProgress(static_cast<long long>(i + 1), static_cast<long long>(segs.size()));
     }
+}
+
+host::RbChain pointsChain(const std::vector<CString>& handles, ProgressMeterGuard& meter)
+{
+    host::RbChain chain;
+    putPoints(chain, handles, meter);
+    return chain;
+}
+
+host::RbChain segmentsChain(const std::vector<ConnectData>& segs, ProgressMeterGuard& meter)
+{
+    host::RbChain chain;
+    putSegments(chain, segs, meter);
     return chain;
 }
 
@@ -256,6 +284,31 @@ int CSiteWork::removeTopoData(ZcDbDatabase* db)
 
 namespace {
 
+// Whether the store's "POINTS" record holds exactly points, as they would
+// be written; compared where the record is kept, without building it.
+[[nodiscard]] bool storeHoldsPoints(const CRecordStore& store, const std::vector<CString>& points)
+{
+    ProgressMeterGuard meter;
+    return store.holdsWith(kPointsKey, [&](auto& chain) { putPoints(chain, points, meter); });
+}
+
+// Whether the store holds the lists already, exactly as they would be
+// written: the drawing saved again keeps its records as they are. Compared
+// where the records are kept, so that a survey of a million points is not
+// read back as a chain of a million groups at every save. Any doubt says
+// no, and the store is brought up to date below.
+[[nodiscard]] bool storeHoldsLists(ZcDbDatabase* db, const std::vector<CString>& points,
+                                   const std::vector<ConnectData>& segments)
+{
+    const CRecordStore store(db, kTopoDict);
+    ProgressMeterGuard meter;
+    if (!storeHoldsPoints(store, points))
+        return false;
+    if (segments.empty())
+        return !store.has(kSegmentsKey);
+    return store.holdsWith(kSegmentsKey, [&](auto& chain) { putSegments(chain, segments, meter); });
+}
+
 // Brings the stored records in step with the lists where they differ only
 // by one appended entry (or not at all). False when the store must be
 // rewritten whole: a missing or broken record, a changed or removed entry.
@@ -313,6 +366,8 @@ int CSiteWork::updateTopoData(ZcDbDatabase* db)
     if (db == nullptr)
         return RTERROR;
     try {
+        if (storeHoldsLists(db, pointHandles, segments))
+            return 0;
         if (pointHandles.size() > 1 && updateInPlace(db, pointHandles, segments))
             return 0;
     } catch (...) {
@@ -374,12 +429,20 @@ bool site::readStoredPoints(ZcDbDatabase* db, std::vector<std::wstring>& handles
     if (db == nullptr)
         return false;
     host::RbChain chain;
-    if (!CRecordStore(db, kTopoDict).read(kPointsKey, chain).ok() ||
-        !parsePoints(chain.get(), handles, nullptr)) {
+    const CRecordStore::Result found = CRecordStore(db, kTopoDict).read(kPointsKey, chain);
+    // A store that memory could not read is there all the same.
+    if (found.status == Zcad::eOutOfMemory)
+        throw std::bad_alloc();
+    if (!found.ok() || !parsePoints(chain.get(), handles, nullptr)) {
         handles.clear();
         return false;
     }
     return true;
+}
+
+bool site::storeListsPoints(const CSiteWork& site, ZcDbDatabase* db)
+{
+    return db != nullptr && storeHoldsPoints(CRecordStore(db, kTopoDict), site.pointHandles);
 }
 
 bool site::visitStoredPoints(ZcDbDatabase* db,
@@ -395,8 +458,12 @@ bool site::visitStoredPoints(ZcDbDatabase* db,
 void site::orderAsStored(CSiteWork& site, ZcDbDatabase* db)
 {
     std::vector<std::wstring> stored;
-    if (!readStoredPoints(db, stored) || stored.empty())
-        return;
+    try {
+        if (!readStoredPoints(db, stored) || stored.empty())
+            return;
+    } catch (const std::bad_alloc&) {
+        return; // the lists stay in the order they have
+    }
     // Each listed handle's place in the store; a place past the store for
     // those it does not name, in list order after the stored ones.
     std::unordered_map<std::wstring, std::size_t> place;

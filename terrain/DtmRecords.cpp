@@ -50,23 +50,38 @@ using Step = CRecordStore::Step;
     return found.step == Step::NamedObjects ? RTERROR : static_cast<int>(found.status);
 }
 
-// Writes one record, replacing the earlier one only with a complete record;
-// inPlace: the earlier record is given the data (its undo keeps what
-// changed). 0; Zcad::eOutOfMemory when memory runs out for the chain or the
-// record's data; RTERROR.
-[[nodiscard]] int writeRecord(ZcDbDatabase* db, const wchar_t* dictKey, const wchar_t* key,
-                              const host::RbChain& chain, bool inPlace = false)
+// What a record's write returns: 0; Zcad::eOutOfMemory when memory ran out
+// for the chain or the record's data; RTERROR.
+[[nodiscard]] int writeResult(const CRecordStore::Result& written)
 {
-    if (!db)
-        return RTERROR;
-    const CRecordStore store(db, dictKey);
-    const CRecordStore::Result written =
-        inPlace ? store.rewrite(key, chain) : store.write(key, chain);
     if (written.ok())
         return 0;
     return written.step == Step::Record && written.status == Zcad::eOutOfMemory
                ? static_cast<int>(Zcad::eOutOfMemory)
                : RTERROR;
+}
+
+// Writes one record, replacing the earlier one only with a complete record.
+// The earlier record is given the data in place: one that holds them
+// already is left as it is, and the undo of one that changed keeps what
+// changed, so that a drawing saved again and again keeps no copy of its
+// model for each save.
+[[nodiscard]] int writeRecord(ZcDbDatabase* db, const wchar_t* dictKey, const wchar_t* key,
+                              const host::RbChain& chain)
+{
+    return db ? writeResult(CRecordStore(db, dictKey).rewrite(key, chain)) : RTERROR;
+}
+
+// The same for a record whose groups fill(sink) gives (CRecordStore::
+// rewriteWith): the record is set against them where it is kept, and they
+// are built only where it differs; a model's records run to megabytes,
+// which a memory near its ceiling (after a command it stopped) may not
+// have in one piece.
+template <class Fill>
+[[nodiscard]] int writeRecordOf(ZcDbDatabase* db, const wchar_t* dictKey, const wchar_t* key,
+                                Fill&& fill)
+{
+    return db ? writeResult(CRecordStore(db, dictKey).rewriteWith(key, fill)) : RTERROR;
 }
 
 // Removes the records keys of dictionary dictKey where present: each is
@@ -169,12 +184,13 @@ template <class Room, class Take>
     return Parse::Whole;
 }
 
-void addTriangle(host::RbChain& c, int id, int a, int b, int d)
+// Into a chain being built or a match against a record (CRecordStore).
+template <class Sink> void addTriangle(Sink& c, int id, int a, int b, int d)
 {
     c.addInt32(90, id).addInt32(90, a).addInt32(90, b).addInt32(90, d);
 }
 
-void addEdge(host::RbChain& c, int a, int b, int boundary, int use)
+template <class Sink> void addEdge(Sink& c, int a, int b, int boundary, int use)
 {
     c.addInt32(90, a).addInt32(90, b);
     c.addInt16(70, static_cast<std::int16_t>(boundary))
@@ -338,20 +354,23 @@ struct StoredTin {
     return 0;
 }
 
-// Builds a record's chain with the status-bar meter over its items: head
-// adds the leading groups, item(i) the groups of item i.
+// A record's groups for writeRecordOf, with the status-bar meter over its
+// items: head(sink) adds the leading groups, item(sink, i) the groups of
+// item i. One meter shows a record set against its groups and then
+// written.
 template <class Head, class Item>
-host::RbChain buildChain(ProgressMeterGuard& meter, int items, Head&& head, Item&& item)
+auto recordItems(ProgressMeterGuard& meter, int items, Head head, Item item)
 {
-    host::RbChain chain;
-    if (items > 0)
-        meter.start();
-    head(chain);
-    for (int i = 0; i < items && chain.status() == Zcad::eOk; ++i) {
-        item(chain, i);
-        meter.setProgress(i + 1, items);
-    }
-    return chain;
+    return [&meter, items, head, item, started = false](auto& sink) mutable {
+        if (items > 0 && !started)
+            meter.start();
+        started = true;
+        head(sink);
+        for (int i = 0; i < items && sink.status() == Zcad::eOk; ++i) {
+            item(sink, i);
+            meter.setProgress(i + 1, items);
+        }
+    };
 }
 
 } // namespace
@@ -368,34 +387,33 @@ int CDtm::appendDtmData(ZcDbDatabase* db)
     CWaitCursor wait;
     try {
         ProgressMeterGuard meter;
-        auto none = [](host::RbChain&, int) {};
-        int rc = writeRecord(db, kDtmDict, kTriangles,
-                             buildChain(
-                                 meter, nTri, [&](host::RbChain& c) { c.addInt32(90, nTri); },
-                                 [&](host::RbChain& c, int i) {
-                                     const int* t = triangles + 3 * i;
-                                     const bool deleted = triDeleted && triDeleted[i];
-                                     addTriangle(c, deleted ? -(i + 1) : i + 1, t[0], t[1], t[2]);
-                                 }));
+        auto none = [](auto&, int) {};
+        int rc = writeRecordOf(db, kDtmDict, kTriangles,
+                               recordItems(
+                                   meter, nTri, [&](auto& c) { c.addInt32(90, nTri); },
+                                   [&](auto& c, int i) {
+                                       const int* t = triangles + 3 * i;
+                                       const bool deleted = triDeleted && triDeleted[i];
+                                       addTriangle(c, deleted ? -(i + 1) : i + 1, t[0], t[1], t[2]);
+                                   }));
         if (rc == 0)
-            rc = writeRecord(db, kDtmDict, kEdges,
-                             buildChain(
-                                 meter, nEdges, [&](host::RbChain& c) { c.addInt32(90, nEdges); },
-                                 [&](host::RbChain& c, int i) {
-                                     addEdge(c, edges[i][0], edges[i][1],
-                                             boundaryEdge && boundaryEdge[i] ? 1 : 0,
-                                             edgeUse ? edgeUse[i] : 0);
-                                 }));
+            rc = writeRecordOf(db, kDtmDict, kEdges,
+                               recordItems(
+                                   meter, nEdges, [&](auto& c) { c.addInt32(90, nEdges); },
+                                   [&](auto& c, int i) {
+                                       addEdge(c, edges[i][0], edges[i][1],
+                                               boundaryEdge && boundaryEdge[i] ? 1 : 0,
+                                               edgeUse ? edgeUse[i] : 0);
+                                   }));
         if (rc == 0)
-            rc = writeRecord(
-                db, kDtmDict, kMinAng,
-                buildChain(
-                    meter, 0, [&](host::RbChain& c) { c.addReal(40, dtmMinAng); }, none));
+            rc = writeRecordOf(db, kDtmDict, kMinAng,
+                               recordItems(
+                                   meter, 0, [&](auto& c) { c.addReal(40, dtmMinAng); }, none));
         if (rc == 0)
-            rc = writeRecord(
+            rc = writeRecordOf(
                 db, kDtmDict, kDigitalMap,
-                buildChain(
-                    meter, 0, [&](host::RbChain& c) { c.addInt16(70, digitalMap ? 1 : 0); }, none));
+                recordItems(
+                    meter, 0, [&](auto& c) { c.addInt16(70, digitalMap ? 1 : 0); }, none));
         meter.end();
         if (rc == 0 && nPtBrklines > 0)
             rc = appendPtBrklineToDict(db);
@@ -565,7 +583,7 @@ int CDtm::appendTriDelList(const double* xs, const double* ys, int count, ZcDbDa
         // Each DelTri pick writes the whole list again with a few more
         // points: rewritten in place, its undo keeps those points, not the
         // list of every triangle deleted so far.
-        return writeRecord(db, kTriDelDict, kTriDel, chain, true);
+        return writeRecord(db, kTriDelDict, kTriDel, chain);
     } catch (...) {
         return RTERROR;
     }
@@ -637,6 +655,9 @@ dtmrecords::Read readPlaceRecord(ZcDbDatabase* db, const wchar_t* key, Items& ou
     out.clear();
     host::RbChain chain;
     const CRecordStore::Result found = CRecordStore(db, kDtmDict).read(key, chain);
+    // A record memory could not read is neither absent nor broken.
+    if (found.status == Zcad::eOutOfMemory)
+        throw std::bad_alloc();
     if (!found.ok() && (found.step != Step::Record || found.status == Zcad::eKeyNotFound))
         return dtmrecords::Read::Absent;
     const Parse parsed = found.ok() ? parse(chain.get()) : Parse::Broken;
@@ -689,20 +710,20 @@ dtmrecords::Read dtmrecords::readPointPairs(ZcDbDatabase* db, std::vector<PointP
 
 int dtmrecords::writeTriangles(ZcDbDatabase* db, const std::vector<Triangle>& items)
 {
-    host::RbChain chain;
-    chain.addInt32(90, static_cast<std::int32_t>(items.size()));
-    for (const Triangle& t : items)
-        addTriangle(chain, t.id, t.corner[0] + 1, t.corner[1] + 1, t.corner[2] + 1);
-    return writeRecord(db, kDtmDict, kTriangles, chain);
+    return writeRecordOf(db, kDtmDict, kTriangles, [&](auto& c) {
+        c.addInt32(90, static_cast<std::int32_t>(items.size()));
+        for (const Triangle& t : items)
+            addTriangle(c, t.id, t.corner[0] + 1, t.corner[1] + 1, t.corner[2] + 1);
+    });
 }
 
 int dtmrecords::writeEdges(ZcDbDatabase* db, const std::vector<Edge>& items)
 {
-    host::RbChain chain;
-    chain.addInt32(90, static_cast<std::int32_t>(items.size()));
-    for (const Edge& e : items)
-        addEdge(chain, e.end[0] + 1, e.end[1] + 1, e.boundary, e.use);
-    return writeRecord(db, kDtmDict, kEdges, chain);
+    return writeRecordOf(db, kDtmDict, kEdges, [&](auto& c) {
+        c.addInt32(90, static_cast<std::int32_t>(items.size()));
+        for (const Edge& e : items)
+            addEdge(c, e.end[0] + 1, e.end[1] + 1, e.boundary, e.use);
+    });
 }
 
 int dtmrecords::writePointPairs(ZcDbDatabase* db, const std::vector<PointPair>& items)

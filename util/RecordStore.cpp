@@ -67,28 +67,84 @@ CRecordStore::Result CRecordStore::read(const wchar_t* key, host::RbChain& out) 
     return {};
 }
 
+namespace {
+
+// The entry key of dictionary dictKey of db's named-objects dictionary;
+// null when there is none. Opens each object for read and closes it again.
+ZcDbObjectId entryOf(ZcDbDatabase* db, const std::wstring& dictKey, const wchar_t* key)
+{
+    ZcDbObjectId id;
+    if (db == nullptr)
+        return id;
+    COpenObject nod(db->namedObjectsDictionaryId(), ZcDb::kForRead);
+    const auto* named = nod.as<ZcDbDictionary>();
+    ZcDbObjectId dictId;
+    if (named == nullptr || named->getAt(dictKey.c_str(), dictId) != Zcad::eOk)
+        return id;
+    COpenObject dict(dictId, ZcDb::kForRead);
+    const auto* d = dict.as<ZcDbDictionary>();
+    if (d == nullptr || d->getAt(key, id) != Zcad::eOk)
+        id = ZcDbObjectId();
+    return id;
+}
+
+} // namespace
+
+bool CRecordStore::has(const wchar_t* key) const
+{
+    return !entryOf(mDb, mDictKey, key).isNull();
+}
+
+bool CRecordStore::holds(const wchar_t* key, const host::RbChain& data) const
+{
+    if (data.status() != Zcad::eOk)
+        return false;
+    const ZcDbObjectId recordId = entryOf(mDb, mDictKey, key);
+    if (recordId.isNull())
+        return false;
+    COpenObject record(recordId, ZcDb::kForRead);
+    const auto* xrecord = record.as<ZcDbXrecord>();
+    return xrecord != nullptr && xrecord->holdsSame(data);
+}
+
+bool CRecordStore::matches(const wchar_t* key, host::FunctionRef<void(host::RbMatch&)> fill) const
+{
+    const ZcDbObjectId recordId = entryOf(mDb, mDictKey, key);
+    if (recordId.isNull())
+        return false;
+    COpenObject record(recordId, ZcDb::kForRead);
+    const auto* xrecord = record.as<ZcDbXrecord>();
+    if (xrecord == nullptr)
+        return false;
+    host::RbMatch match = xrecord->matcher();
+    fill(match);
+    return match.matches();
+}
+
 CRecordStore::Result CRecordStore::rewrite(const wchar_t* key, const host::RbChain& data) const
+{
+    // A record that holds the data already is left closed: opened for write
+    // it would be copied whole for undo, for nothing.
+    if (holds(key, data))
+        return {};
+    return rewriteDiffering(key, data);
+}
+
+CRecordStore::Result CRecordStore::rewriteDiffering(const wchar_t* key,
+                                                    const host::RbChain& data) const
 {
     if (data.status() != Zcad::eOk || mDb == nullptr)
         return write(key, data);
     // The record of the key, if there is one; looked up with everything
     // closed again before a write opens the dictionaries.
-    ZcDbObjectId recordId;
-    {
-        COpenObject nod(mDb->namedObjectsDictionaryId(), ZcDb::kForRead);
-        const auto* named = nod.as<ZcDbDictionary>();
-        ZcDbObjectId dictId;
-        if (named != nullptr && named->getAt(mDictKey.c_str(), dictId) == Zcad::eOk) {
-            COpenObject dict(dictId, ZcDb::kForRead);
-            const auto* d = dict.as<ZcDbDictionary>();
-            if (d == nullptr || d->getAt(key, recordId) != Zcad::eOk)
-                recordId = ZcDbObjectId();
-        }
-    }
+    const ZcDbObjectId recordId = entryOf(mDb, mDictKey, key);
     if (recordId.isNull())
         return write(key, data);
     {
         COpenObject record(recordId, ZcDb::kForWrite);
+        // No memory for its undo: the record stays as it is, not replaced.
+        if (record.error == Zcad::eOutOfMemory)
+            return failed(record.error, Step::Record);
         if (auto* xrecord = record.as<ZcDbXrecord>()) {
             if (const Zcad::ErrorStatus es = xrecord->setFromRbChain(data); es != Zcad::eOk)
                 return failed(es, Step::Record);

@@ -76,15 +76,17 @@ TimedSession runTimedCommand(std::vector<std::string> args, const std::filesyste
     }
     int status = 0;
     rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        r.error = args.front() + " failed: see " + transcript.string();
-        return r;
-    }
-    r.peakMB = double(usage.ru_maxrss) / 1024.0;
+    const bool ended = wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status);
+    r.status = ended ? WEXITSTATUS(status) : -1;
     std::ifstream in(transcript, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     r.transcript = text.str();
+    if (r.status != 0) {
+        r.error = args.front() + " failed: see " + transcript.string();
+        return r;
+    }
+    r.peakMB = double(usage.ru_maxrss) / 1024.0;
     const std::size_t table = r.transcript.rfind("\nTimings (");
     if (table == std::string::npos) {
         r.error = "no timings from " + args.front() + " (a build without --timings?)";

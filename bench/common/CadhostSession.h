@@ -25,8 +25,9 @@ struct TimedStep {
 struct TimedSession {
     std::string error; // why the session gave no table
     std::vector<TimedStep> steps;
-    double peakMB = 0.0; // the process's peak
-    std::string transcript;
+    double peakMB = 0.0;    // the process's peak
+    std::string transcript; // also of a session that failed
+    int status = 0;         // the host's exit status; -1 when it did not end by itself
 };
 
 // Runs bin's cadhost (cadhostCommand) in dir on script and drawing, with

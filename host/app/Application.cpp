@@ -19,6 +19,7 @@
 #include "host/WindowActions.h"
 #include "host_base/AtomicFile.h"
 #include "host_base/FileProblems.h"
+#include "host_base/PageBlocks.h"
 #include "host_drawing/WriteGate.h"
 
 namespace host {
@@ -226,6 +227,9 @@ bool Application::saveDocument(ZcApDocument* doc, const std::wstring& path)
         return false;
     }
     target = absolutePath(drawingPath(target));
+    // The drawing's title once saved, had before: a save that wrote its
+    // file is done, whatever memory is left after it.
+    std::wstring title = fileNameOf(target);
     // Modules write their data for the document being saved while it is
     // the current one, as they expect.
     ZcApDocument* before = zcDocManagerPtr()->curDocument();
@@ -236,20 +240,30 @@ bool Application::saveDocument(ZcApDocument* doc, const std::wstring& path)
         zcDocManagerPtr()->setCurDocument(doc);
     Zcad::ErrorStatus es = Zcad::eOk;
     std::vector<std::wstring> refused;
+    // What the allocator holds free goes back to the system before the save
+    // asks for its own, and what the save took after it (below): a session
+    // of saves holds what its drawings hold, not the most any command or
+    // save took, and a drawing near the memory ceiling has its room.
+    hostmem::releaseFreeHeap();
     {
         HostWork work(doc);
         // What the modules store and the file's own updates are recorded as
         // a save's: U takes them back with the command before them, so that
         // no later undo leaves a store its dictionary does not list. Inside
         // a command they belong to the command; inside the user's UNDO
-        // BEgin group they are a save's all the same.
+        // BEgin group they are a save's all the same. A save that does not
+        // happen takes back what the modules stored for it: the drawing
+        // stays as it was, and the next save stores again.
         struct SaveGroup {
             ZcDbDatabase* db;
             bool recorded;
+            bool done = false;
             ~SaveGroup()
             {
-                if (recorded)
+                if (recorded && done)
                     db->endUndoGroup();
+                else if (recorded)
+                    (void)db->takeBackSaveUndoGroup();
             }
         } group{st.db.get(), st.db->beginSaveUndoGroup() == Zcad::eOk};
         try {
@@ -263,11 +277,13 @@ bool Application::saveDocument(ZcApDocument* doc, const std::wstring& path)
         } catch (const std::bad_alloc&) {
             es = Zcad::eOutOfMemory;
         }
+        group.done = refused.empty() && es == Zcad::eOk;
     }
     if (before && before != doc && docs().isOpen(before)) {
         zcDocManagerPtr()->setCurDocument(before);
         docs().used = used;
     }
+    hostmem::releaseFreeHeap();
     if (!refused.empty()) {
         std::wstring names = refused.front();
         for (std::size_t i = 1; i < refused.size(); ++i)
@@ -289,10 +305,10 @@ bool Application::saveDocument(ZcApDocument* doc, const std::wstring& path)
         mUi.print(hostFormat(L"\nCannot save drawing \"%s\": %s.", target, why));
         return false;
     }
-    st.path = target;
-    st.title = fileNameOf(target);
+    st.path.swap(target);
+    st.title.swap(title);
     try {
-        mUi.print(hostFormat(L"\nDrawing saved to \"%s\".", target));
+        mUi.print(hostFormat(L"\nDrawing saved to \"%s\".", st.path));
     } catch (const std::bad_alloc&) {
         // Written all the same: the save is done, only its line is missing.
     }

@@ -127,7 +127,13 @@ Zcad::ErrorStatus ZcDbObject::upgradeOpen()
         return Zcad::eOnLockedLayer;
     if (Zcad::ErrorStatus es = askWriteGate(mSlot->db); es != Zcad::eOk)
         return es;
-    implOf(mSlot->db)->recordModified(this);
+    // Without memory for its undo record the object is not opened: it could
+    // not be taken back.
+    try {
+        implOf(mSlot->db)->recordModified(this);
+    } catch (const std::bad_alloc&) {
+        return Zcad::eOutOfMemory;
+    }
     implOf(mSlot->db)->touch(mSlot);
     mOpenMode = ZcDb::kForWrite;
     mReaders = 0;
@@ -372,7 +378,13 @@ Zcad::ErrorStatus zcdbOpenObjectOfClass(ZcDbObject*& obj, const ZcDbObjectId& id
             return Zcad::eOnLockedLayer;
         if (Zcad::ErrorStatus es = askWriteGate(s->db); es != Zcad::eOk)
             return es;
-        implOf(s->db)->recordModified(o);
+        // Without memory for its undo record the object is not opened: it
+        // could not be taken back.
+        try {
+            implOf(s->db)->recordModified(o);
+        } catch (const std::bad_alloc&) {
+            return Zcad::eOutOfMemory;
+        }
         implOf(s->db)->touch(s);
         UndoAccess::setOpenMode(*o, ZcDb::kForWrite);
     } else {

@@ -653,36 +653,57 @@ Zcad::ErrorStatus ZcDbDictionary::setAt(const wchar_t* key, ZcDbObject* obj, ZcD
     if (obj->hostSlot() && (obj->database() != database() || obj->ownerId() != objectId()))
         return Zcad::eAlreadyInDb;
     assertWriteEnabled();
-    int i = find(key);
+    const int i = find(key);
     if (i >= 0 && mEntries[std::size_t(i)].id == obj->objectId()) {
         retId = obj->objectId();
         return Zcad::eOk;
     }
-    if (i >= 0) {
-        // The replaced object is erased, as the platform does.
-        ZcDbObjectId old = mEntries[std::size_t(i)].id;
-        mEntries.erase(mEntries.begin() + i);
-        ZcDbObject* o = nullptr;
-        if (zcdbOpenZcDbObject(o, old, ZcDb::kForWrite) == Zcad::eOk) {
-            o->erase();
-            o->close();
-        }
+    // Everything that can fail is done before anything changes, and before
+    // a new object joins the database (which then owns it): the room for
+    // its entry, its key, and the write open of the object it replaces.
+    // A failure leaves the dictionary as it was and the object the caller's.
+    Entry entry;
+    ZcDbObject* replaced = nullptr;
+    try {
+        entry.key = key;
+        mEntries.reserve(mEntries.size() + 1);
+    } catch (const std::bad_alloc&) {
+        return Zcad::eOutOfMemory;
     }
-    if (obj->hostSlot()) {
+    if (i >= 0) {
+        const Zcad::ErrorStatus es =
+            zcdbOpenZcDbObject(replaced, mEntries[std::size_t(i)].id, ZcDb::kForWrite);
+        if (es == Zcad::eOutOfMemory)
+            return es;
+        if (es != Zcad::eOk)
+            replaced = nullptr; // gone already: only its entry is replaced
+    }
+    const bool rekeyed = obj->hostSlot() != nullptr;
+    if (rekeyed) {
         // Re-keying an object this dictionary already holds.
+        entry.id = obj->objectId();
+    } else if (Zcad::ErrorStatus es = implOf(database())->addObject(obj, objectId(), &entry.id);
+               es != Zcad::eOk) {
+        if (replaced)
+            replaced->close();
+        return es;
+    }
+    // Nothing below takes memory.
+    if (i >= 0)
+        mEntries.erase(mEntries.begin() + i);
+    if (rekeyed)
         for (std::size_t k = 0; k < mEntries.size(); ++k)
-            if (mEntries[k].id == obj->objectId()) {
+            if (mEntries[k].id == entry.id) {
                 mEntries.erase(mEntries.begin() + std::ptrdiff_t(k));
                 break;
             }
-        mEntries.push_back({key, obj->objectId()});
-        retId = obj->objectId();
-        return Zcad::eOk;
+    retId = entry.id;
+    mEntries.push_back(std::move(entry));
+    if (replaced) {
+        // The replaced object is erased, as the platform does.
+        replaced->erase();
+        replaced->close();
     }
-    Zcad::ErrorStatus es = implOf(database())->addObject(obj, objectId(), &retId);
-    if (es != Zcad::eOk)
-        return es;
-    mEntries.push_back({key, retId});
     return Zcad::eOk;
 }
 Zcad::ErrorStatus ZcDbDictionary::remove(const wchar_t* key)
@@ -701,13 +722,19 @@ Zcad::ErrorStatus ZcDbDictionary::removeAt(std::size_t i, ZcDbObjectId& returnId
 {
     assertWriteEnabled();
     returnId = mEntries[std::size_t(i)].id;
-    mEntries.erase(mEntries.begin() + i);
-    if (ObjectSlot* s = returnId.slot(); s && s->obj) {
-        // The object stays, ownerless, until the caller erases it.
-        if (s->obj->openMode() == ZcDb::kNotOpen)
+    ObjectSlot* s = returnId.slot();
+    // The object's undo record is had before anything changes.
+    if (s && s->obj && s->obj->openMode() == ZcDb::kNotOpen) {
+        try {
             implOf(s->db)->recordModified(s->obj);
-        UndoAccess::setOwnerRaw(*s->obj, ZcDbObjectId());
+        } catch (const std::bad_alloc&) {
+            return Zcad::eOutOfMemory;
+        }
     }
+    mEntries.erase(mEntries.begin() + i);
+    // The object stays, ownerless, until the caller erases it.
+    if (s && s->obj)
+        UndoAccess::setOwnerRaw(*s->obj, ZcDbObjectId());
     return Zcad::eOk;
 }
 Zcad::ErrorStatus ZcDbDictionary::remove(const ZcDbObjectId& id)
@@ -871,10 +898,46 @@ Zcad::ErrorStatus ZcDbXrecord::setFromRbChain(const host::RbChain& chain)
     mReferences = references;
     return Zcad::eOk;
 }
+bool ZcDbXrecord::holdsSame(const host::RbChain& chain) const noexcept
+{
+    if (chain.status() != Zcad::eOk)
+        return false;
+    if (chain.compactCount() > 0)
+        return mCount == chain.compactCount() && mGroups == chain.compactGroups();
+    const resbuf* head = chain.get();
+    if (chain.status() != Zcad::eOk)
+        return false;
+    if (!head || (head->restype == RTNONE && !head->rbnext))
+        return mCount == 0;
+    // A chain of result buffers is set through the same compact form.
+    int n = 0;
+    for (const resbuf* rb = head; rb; rb = rb->rbnext)
+        ++n;
+    if (n != mCount)
+        return false;
+    try {
+        std::string groups;
+        groups.reserve(mGroups.size());
+        for (const resbuf* rb = head; rb; rb = rb->rbnext) {
+            const std::size_t from = groups.size();
+            groupPut(groups, *rb);
+            if (groups.size() > mGroups.size() ||
+                groups.compare(from, groups.size() - from, mGroups, from, groups.size() - from) !=
+                    0)
+                return false;
+        }
+        return groups.size() == mGroups.size();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
 Zcad::ErrorStatus ZcDbXrecord::clearData()
 {
     assertWriteEnabled();
-    mGroups = std::string();
+    // Swapped out, not assigned: an empty string assigned keeps the buffer
+    // it replaces, and a record emptied before it is erased would keep a
+    // terrain model's groups for as long as the drawing is open.
+    std::string().swap(mGroups);
     mCount = 0;
     mReferences = false;
     return Zcad::eOk;

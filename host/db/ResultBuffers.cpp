@@ -136,8 +136,13 @@ resbuf* zcutNewRb(int rtype)
     if (!rb)
         return nullptr;
     rb->restype = short(rtype);
-    if (host::rbKindOf(rtype) == RbKind::String)
+    if (host::rbKindOf(rtype) == RbKind::String) {
         rb->resval.rstring = zcutNewString(L"");
+        if (!rb->resval.rstring) {
+            std::free(rb);
+            return nullptr;
+        }
+    }
     return rb;
 }
 
@@ -286,13 +291,23 @@ resbuf* zcutDupRb(const resbuf* rb)
         *n = *rb;
         n->rbnext = nullptr;
         RbKind k = host::rbKindOf(rb->restype);
-        if (k == RbKind::String)
+        // A text or bytes that find no memory make no copy: a group copied
+        // without its value would read as another value.
+        bool copied = true;
+        if (k == RbKind::String) {
             n->resval.rstring = zcutNewString(rb->resval.rstring ? rb->resval.rstring : L"");
-        else if (k == RbKind::Binary) {
+            copied = n->resval.rstring != nullptr;
+        } else if (k == RbKind::Binary) {
             int len = rb->resval.rbinary.clen > 0 ? rb->resval.rbinary.clen : 0;
             n->resval.rbinary.buf = static_cast<char*>(std::malloc(std::size_t(len ? len : 1)));
-            if (len)
+            copied = n->resval.rbinary.buf != nullptr;
+            if (copied && len)
                 std::memcpy(n->resval.rbinary.buf, rb->resval.rbinary.buf, std::size_t(len));
+        }
+        if (!copied) {
+            std::free(n);
+            zcutRelRb(head);
+            return nullptr;
         }
         (tail ? tail->rbnext : head) = n;
         tail = n;
@@ -321,11 +336,13 @@ resbuf* zcutBuildList(int rtype, ...)
             head = nullptr;
             break;
         }
+        bool copied = true;
         switch (k) {
         case RbKind::String: {
             const wchar_t* s = va_arg(ap, const wchar_t*);
             std::free(rb->resval.rstring);
             rb->resval.rstring = zcutNewString(s ? s : L"");
+            copied = rb->resval.rstring != nullptr;
             break;
         }
         case RbKind::Real:
@@ -360,11 +377,20 @@ resbuf* zcutBuildList(int rtype, ...)
             len = len < 0 ? 0 : (len > 32767 ? 32767 : len);
             rb->resval.rbinary.clen = short(len);
             rb->resval.rbinary.buf = static_cast<char*>(std::malloc(std::size_t(len ? len : 1)));
-            if (len && buf)
+            copied = rb->resval.rbinary.buf != nullptr;
+            if (copied && len && buf)
                 std::memcpy(rb->resval.rbinary.buf, buf, std::size_t(len));
             break;
         }
         default:
+            break;
+        }
+        // A value that found no memory fails the list, as a group that
+        // found none does: a list is whole or none.
+        if (!copied) {
+            zcutRelRb(rb);
+            zcutRelRb(head);
+            head = nullptr;
             break;
         }
         (tail ? tail->rbnext : head) = rb;

@@ -160,9 +160,115 @@ void DatabaseImpl::closeGroup()
                   mem.end());
         if (!g.empty() && !g.saving)
             dropRedo();
-        patchXrecords(g);
+        if (g.saving) {
+            // Saves one after the other keep one record of what they
+            // changed: the states before the first. Not while steps wait
+            // to be redone: a save after an undo is dropped before a redo,
+            // one from before is not.
+            const std::size_t n = undo.size();
+            if (n >= 2 && undo[n - 2].saving && undo[n - 2].marks == 0 && g.marks == 0 &&
+                redo.empty() && joinSaveGroups(undo[n - 2], g))
+                undo.pop_back();
+            letGoUnseenRecords(undo.back());
+        }
+        patchXrecords(undo.back());
     }
     groupOpen = false;
+}
+
+bool DatabaseImpl::joinSaveGroups(UndoGroup& older, UndoGroup& newer) noexcept
+{
+    // The objects older holds are marked on their slots while the groups
+    // join (no group is open: the marks are free).
+    auto mark = [&older](std::uint64_t on) {
+        older.records.forEach([on](const UndoRecord& r) { r.slot()->inOpenGroup = on; });
+    };
+    mark(1);
+    bool joined = false;
+    try {
+        // A long xrecord older keeps as its differences from the data that
+        // followed it: newer changed that data, and holds it whole. Made
+        // whole from there, or the join could not undo it.
+        newer.records.forEach([&](const UndoRecord& r) {
+            if (r.kind() != UndoRecord::Modified || !r.other || !r.slot()->inOpenGroup)
+                return;
+            auto* before = ZcDbXrecord::cast(r.other.get());
+            for (std::size_t i = 0; before && i < older.patches.size(); ++i) {
+                XrecordPatch& x = older.patches[i];
+                if (x.record->slot() != r.slot())
+                    continue;
+                auto* other = ZcDbXrecord::cast(x.record->other.get());
+                std::string whole;
+                if (!other || !x.patch.apply(UndoAccess::groups(*before), whole))
+                    throw std::bad_alloc(); // not the data it was made from: no join
+                UndoAccess::groups(*other) = std::move(whole);
+                older.patches.erase(older.patches.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+        });
+        std::size_t records = 0, memory = 0;
+        newer.records.forEach([&](const UndoRecord& r) { records += !r.slot()->inOpenGroup; });
+        for (const MemoryRecord& m : newer.memory)
+            memory += std::none_of(older.memory.begin(), older.memory.end(),
+                                   [&m](const MemoryRecord& o) { return o.memory == m.memory; });
+        older.records.reserve(records);
+        older.memory.reserve(older.memory.size() + memory);
+        joined = true;
+    } catch (...) {
+    }
+    if (joined) {
+        // Room is had: nothing below takes memory.
+        newer.records.forEach([&](UndoRecord& r) {
+            if (!r.slot()->inOpenGroup)
+                older.records.emplace_back(std::move(r));
+        });
+        for (MemoryRecord& m : newer.memory)
+            if (std::none_of(older.memory.begin(), older.memory.end(),
+                             [&m](const MemoryRecord& o) { return o.memory == m.memory; }))
+                older.memory.push_back(std::move(m));
+        if (!older.header)
+            older.header = std::move(newer.header);
+    }
+    // The moved records' slots were not marked: all of older's are now.
+    mark(0);
+    return joined;
+}
+
+namespace {
+
+// A store a save's group made and erased: the state before the group has
+// no such object, the state after it an erased one.
+bool unseenRecord(const UndoRecord& r)
+{
+    const ObjectSlot* s = r.slot();
+    return r.kind() == UndoRecord::Created && s->erased && !s->undoneCreation && s->obj &&
+           s->obj->openMode() == ZcDb::kNotOpen && ZcDbXrecord::cast(s->obj) &&
+           s->obj->extensionDictionary().isNull();
+}
+
+} // namespace
+
+void DatabaseImpl::letGoUnseenRecords(UndoGroup& g) noexcept
+{
+    bool any = false;
+    g.records.forEach([&](const UndoRecord& r) { any = any || unseenRecord(r); });
+    // The patches name their records by address, and the records kept move
+    // up: they are made whole first (against the live data, which no newer
+    // group holds).
+    if (!any || wholeAgain(g, liveGroups) != Zcad::eOk)
+        return;
+    g.records.removeIf([this](const UndoRecord& r) {
+        if (!unseenRecord(r))
+            return false;
+        // Never saved, never found: as an object whose creation is undone
+        // away for good.
+        ObjectSlot* s = r.slot();
+        dimensionState.erase(s);
+        delete s->obj;
+        s->obj = nullptr;
+        s->undoneCreation = true;
+        return true;
+    });
 }
 
 void DatabaseImpl::dropRedo()
@@ -205,16 +311,6 @@ void DatabaseImpl::trimUndo()
         return;
     undo.erase(undo.begin(), undo.begin() + static_cast<std::ptrdiff_t>(keepFrom));
     olderStepsDropped = true;
-}
-
-bool DatabaseImpl::reopenLastGroup()
-{
-    // Its records are written on again: their states are kept whole.
-    if (wholeAgain(undo.back(), liveGroups) != Zcad::eOk)
-        return false;
-    groupOpen = true;
-    undo.back().records.forEach([](const UndoRecord& r) { r.slot()->inOpenGroup = 1; });
-    return true;
 }
 
 void DatabaseImpl::unmarkOpenGroup()
@@ -589,14 +685,45 @@ Zcad::ErrorStatus ZcDbDatabase::beginSaveUndoGroup()
         endUndoGroup();
         mImpl->resumeUserGroup = true;
     }
-    // Saves one after the other keep one record of what they changed: the
-    // states before the first. Not while steps wait to be redone: a save
-    // after an undo is dropped before a redo, one from before is not.
-    if (!mImpl->undo.empty() && mImpl->undo.back().saving && mImpl->undo.back().marks == 0 &&
-        mImpl->redo.empty() && mImpl->reopenLastGroup())
-        return Zcad::eOk;
+    // A group of its own, so that a save that does not happen can take back
+    // what it wrote; it joins the save's group before it when it ends.
+    mImpl->changedBeforeSave = mImpl->changed;
     mImpl->openGroup(true);
     return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbDatabase::takeBackSaveUndoGroup()
+{
+    return mImpl->takeBackSaveGroup();
+}
+
+Zcad::ErrorStatus DatabaseImpl::takeBackSaveGroup()
+{
+    if (!groupOpen || undo.empty() || !undo.back().saving)
+        return Zcad::eNoUndoGroup;
+    unmarkOpenGroup();
+    groupOpen = false;
+    UndoGroup& g = undo.back();
+    // Not yet patched (that happens as a group ends): nothing to make whole.
+    Zcad::ErrorStatus es = flipGroup(g, false);
+    if (es == Zcad::eOk) {
+        const std::size_t gone = letGoUndoneCreations(g);
+        undo.pop_back();
+        changed = changedBeforeSave;
+        if (gone > 0)
+            giveBackWhatWasLetGo();
+    } else {
+        // An object of it is open: the save's writes stay, as a save's.
+        groupOpen = true;
+        closeGroup();
+        if (undo.back().empty() && undo.back().marks == 0)
+            undo.pop_back();
+    }
+    if (resumeUserGroup) {
+        resumeUserGroup = false;
+        openGroup();
+    }
+    return es;
 }
 
 Zcad::ErrorStatus ZcDbDatabase::endUndoGroup()

@@ -131,8 +131,14 @@ private:
     // in slot order.
     std::vector<ObjectSlot*> liveByHandle() const
     {
+        // Room for the live ones only: the slots of what commands made and
+        // took back stay, and after one stopped by memory they may be many
+        // more than the objects, in a memory that has no room to spare.
+        std::size_t alive = 0;
+        for (const ObjectSlot& s : mDb.slots)
+            alive += live(s);
         std::vector<ObjectSlot*> order;
-        order.reserve(mDb.slots.size());
+        order.reserve(alive);
         for (ObjectSlot& s : mDb.slots)
             if (live(s) && !goneWithBlock(s))
                 order.push_back(&s);

@@ -83,6 +83,10 @@ Zcad::ErrorStatus ZcDbDatabase::saveAs(const wchar_t* fileName, bool, int, const
                                         "was read or last saved; it is left as it now is");
             return Zcad::eFileWriteError;
         }
+        // What the database keeps of its file, had before the file is
+        // written: once it is, the save is done, whatever memory is left.
+        std::wstring savedName = drawingPath(fileName);
+        std::string savedPath = hostNativePath(savedName);
         DxfError err;
         hostplatform::FileStamp written;
         Zcad::ErrorStatus es = writeDxfFile(*this, fileName, err, expected, &written);
@@ -90,13 +94,15 @@ Zcad::ErrorStatus ZcDbDatabase::saveAs(const wchar_t* fileName, bool, int, const
             mImpl->lastError = kNoMemory;
             return es;
         }
-        mImpl->lastError = es == Zcad::eOk ? std::wstring() : fromUtf8(err.text());
-        if (es == Zcad::eOk) {
-            mImpl->fileName = drawingPath(fileName);
-            mImpl->diskPath = hostNativePath(mImpl->fileName);
-            mImpl->diskStamp = written;
-            mImpl->changed = false;
+        if (es != Zcad::eOk) {
+            mImpl->lastError = fromUtf8(err.text());
+            return es;
         }
+        mImpl->lastError.clear();
+        mImpl->fileName.swap(savedName);
+        mImpl->diskPath.swap(savedPath);
+        mImpl->diskStamp = written;
+        mImpl->changed = false;
         return es;
     } catch (const std::bad_alloc&) {
         // The texts above need memory too; without it the status says it.

@@ -9,7 +9,9 @@
 // A chain built group by group is kept compactly (host::groupPut) until it
 // is first asked for as a chain: an xrecord takes it in that form
 // (ZcDbXrecord::setFromRbChain), so that a record of millions of groups is
-// never a chain of millions of result buffers.
+// never a chain of millions of result buffers. The compact groups are let
+// go by a swap, never by assigning an empty string, which would keep their
+// buffer.
 #ifndef HOST_HOSTRBCHAIN_H
 #define HOST_HOSTRBCHAIN_H
 
@@ -22,7 +24,48 @@
 
 namespace host {
 
-class RbChain {
+// The appending calls a chain being built and a match against kept groups
+// (RbMatch) share: each adds one group at the end, code a group code (or an
+// RT type) whose value kind is the one the call names, as the table in
+// ZcDbCore.h gives it. Derived::add takes the group.
+template <class Derived> class RbGroups {
+public:
+    // A text group; null is taken as the empty text.
+    Derived& addString(int code, const wchar_t* value)
+    {
+        resbuf rb{};
+        rb.restype = static_cast<short>(code);
+        rb.resval.rstring = const_cast<wchar_t*>(value ? value : L"");
+        return self().add(rb, RbKind::String);
+    }
+    Derived& addReal(int code, double value)
+    {
+        resbuf rb{};
+        rb.restype = static_cast<short>(code);
+        rb.resval.rreal = value;
+        return self().add(rb, RbKind::Real);
+    }
+    // The value is cut to 16 bits, as zcutBuildList does.
+    Derived& addInt16(int code, int value)
+    {
+        resbuf rb{};
+        rb.restype = static_cast<short>(code);
+        rb.resval.rint = static_cast<short>(value);
+        return self().add(rb, RbKind::Int16);
+    }
+    Derived& addInt32(int code, std::int32_t value)
+    {
+        resbuf rb{};
+        rb.restype = static_cast<short>(code);
+        rb.resval.rlong = value;
+        return self().add(rb, RbKind::Int32);
+    }
+
+private:
+    Derived& self() { return static_cast<Derived&>(*this); }
+};
+
+class RbChain : public RbGroups<RbChain> {
 public:
     RbChain() noexcept = default;
     // Takes over a chain (null: none) that was made with the host's
@@ -78,7 +121,7 @@ public:
             zcutRelRb(mHead);
         mHead = chain;
         mTail = nullptr;
-        mGroups = std::string();
+        std::string().swap(mGroups);
         mCount = 0;
         mStatus = Zcad::eOk;
     }
@@ -88,54 +131,22 @@ public:
     std::string_view compactGroups() const noexcept { return mGroups; }
     int compactCount() const noexcept { return mCount; }
 
-    // Appending. Each call adds one group at the end: code is a group code
-    // (or an RT type) whose value kind is the one the call names, as the
-    // table in ZcDbCore.h gives it. The first failure is kept as the
-    // status: eOutOfMemory when the host cannot allocate the group or its
-    // text, eInvalidInput for a code of another kind. The chain is then
-    // released and every later call does nothing, so a chain is never used
-    // half built; check status() once, before the chain is used.
-
-    // A text group; null is taken as the empty text.
-    RbChain& addString(int code, const wchar_t* value)
-    {
-        resbuf rb{};
-        rb.restype = static_cast<short>(code);
-        rb.resval.rstring = const_cast<wchar_t*>(value ? value : L"");
-        return add(rb, RbKind::String);
-    }
-    RbChain& addReal(int code, double value)
-    {
-        resbuf rb{};
-        rb.restype = static_cast<short>(code);
-        rb.resval.rreal = value;
-        return add(rb, RbKind::Real);
-    }
-    // The value is cut to 16 bits, as zcutBuildList does.
-    RbChain& addInt16(int code, int value)
-    {
-        resbuf rb{};
-        rb.restype = static_cast<short>(code);
-        rb.resval.rint = static_cast<short>(value);
-        return add(rb, RbKind::Int16);
-    }
-    RbChain& addInt32(int code, std::int32_t value)
-    {
-        resbuf rb{};
-        rb.restype = static_cast<short>(code);
-        rb.resval.rlong = value;
-        return add(rb, RbKind::Int32);
-    }
+    // Appending (RbGroups): the first failure is kept as the status:
+    // eOutOfMemory when the host cannot allocate the group or its text,
+    // eInvalidInput for a code of another kind. The chain is then released
+    // and every later call does nothing, so a chain is never used half
+    // built; check status() once, before the chain is used.
 
     // eOk while every append succeeded, else the failure of the first one.
     [[nodiscard]] Zcad::ErrorStatus status() const noexcept { return mStatus; }
 
 private:
+    friend class RbGroups<RbChain>;
     void forget() noexcept
     {
         mHead = nullptr;
         mTail = nullptr;
-        mGroups = std::string();
+        std::string().swap(mGroups);
         mCount = 0;
         mStatus = Zcad::eOk;
     }
@@ -144,7 +155,7 @@ private:
         zcutRelRb(mHead);
         mHead = nullptr;
         mTail = nullptr;
-        mGroups = std::string();
+        std::string().swap(mGroups);
         mCount = 0;
         mStatus = es;
     }
@@ -195,7 +206,7 @@ private:
         }
         mHead = chain;
         mTail = nullptr;
-        mGroups = std::string();
+        std::string().swap(mGroups);
         mCount = 0;
     }
 
@@ -205,6 +216,58 @@ private:
     mutable std::string mGroups;
     mutable int mCount = 0;
     mutable Zcad::ErrorStatus mStatus = Zcad::eOk;
+};
+
+// Groups given one by one, as a chain being built takes them, set against
+// groups kept compactly (an xrecord's: ZcDbXrecord::matcher) without being
+// kept: a store that may hold what it would write already is told so
+// without building what it would write, which for a terrain model's
+// records is megabytes that a memory near its ceiling may not have in one
+// piece. The groups kept must stay as they are while the match runs.
+class RbMatch : public RbGroups<RbMatch> {
+public:
+    RbMatch(std::string_view groups, int count) noexcept : mGroups(groups), mCount(count) {}
+    // eOk while the groups given are those kept so far; eInvalidInput from
+    // the first that differs (or comes beyond them, or is of a code of
+    // another kind), eOutOfMemory when a group could not be set against
+    // them. Every later call then does nothing.
+    [[nodiscard]] Zcad::ErrorStatus status() const noexcept { return mStatus; }
+    // Whether the groups given are exactly those kept, all of them.
+    bool matches() const noexcept
+    {
+        return mStatus == Zcad::eOk && mAt == mGroups.size() && mGiven == mCount;
+    }
+
+private:
+    friend class RbGroups<RbMatch>;
+    RbMatch& add(const resbuf& rb, RbKind kind) noexcept
+    {
+        if (mStatus != Zcad::eOk)
+            return *this;
+        if (rbKindOf(rb.restype) != kind) {
+            mStatus = Zcad::eInvalidInput;
+            return *this;
+        }
+        try {
+            mOne.clear();
+            groupPut(mOne, rb);
+        } catch (const std::bad_alloc&) {
+            mStatus = Zcad::eOutOfMemory;
+            return *this;
+        }
+        if (mOne.size() > mGroups.size() - mAt || mGroups.substr(mAt, mOne.size()) != mOne)
+            mStatus = Zcad::eInvalidInput;
+        mAt += mOne.size();
+        ++mGiven;
+        return *this;
+    }
+
+    std::string_view mGroups;
+    std::size_t mAt = 0;
+    int mCount = 0;
+    int mGiven = 0;
+    Zcad::ErrorStatus mStatus = Zcad::eOk;
+    std::string mOne; // one group as kept; its room serves the next
 };
 
 } // namespace host

@@ -576,11 +576,19 @@ public:
     bool isUserUndoStepOpen() const;
     // Opens a group; while a step runs, a group of that step (after a mark).
     Zcad::ErrorStatus beginUndoGroup();
-    // Opens a group for what a save writes, or the save group just before
-    // again (eUndoGroupOpen when a group other than the user's is open);
-    // endUndoGroup ends it, and opens the user's group again when the save
-    // ended it.
+    // Opens a group for what a save writes (eUndoGroupOpen when a group
+    // other than the user's is open); endUndoGroup ends it, joins it to the
+    // save's group just before it when nothing came between them (saves one
+    // after the other keep one record of each object they change), and
+    // opens the user's group again when the save ended it.
     Zcad::ErrorStatus beginSaveUndoGroup();
+    // Ends the save's group as a save that did not happen: what it recorded
+    // is undone and forgotten, so that the drawing and the modules' memory
+    // it recorded are as they were before the save (the drawing unchanged
+    // if it was). eNoUndoGroup when no save's group is open; when an object
+    // it recorded is still open, the group ends as endUndoGroup ends it and
+    // eWasOpenForWrite is returned.
+    Zcad::ErrorStatus takeBackSaveUndoGroup();
     // eNoUndoGroup when no group is open. A group that recorded nothing is
     // dropped; one that recorded a change (not a save's) empties the redo
     // list.

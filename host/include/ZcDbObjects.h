@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "HostRbChain.h"
 #include "ZcDbEntities.h"
 
 // ---------------------------------------------------------------------------
@@ -672,6 +673,15 @@ public:
     Zcad::ErrorStatus setFromRbChain(const host::RbChain& chain);
     // Removes all groups.
     Zcad::ErrorStatus clearData();
+    // Whether the record holds exactly the groups of chain, as
+    // setFromRbChain would set them (false for a chain that failed). A
+    // store that would write what the record holds already need not open
+    // it for write, which keeps a copy of the record for undo.
+    bool holdsSame(const host::RbChain& chain) const noexcept;
+    // A match of groups given one by one against the record's (see
+    // host::RbMatch), for a store that would write large data: the record
+    // must stay as it is while the match runs.
+    host::RbMatch matcher() const noexcept { return host::RbMatch(mGroups, mCount); }
     int numGroups() const { return mCount; }
     // Duplicate record cloning (DXF 280, the record's first group), kept as
     // read; 1 when the file has none (as R14 writes records).

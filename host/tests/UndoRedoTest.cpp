@@ -278,6 +278,17 @@ protected:
         }
         return ys;
     }
+    // The drawing's text but for the next handle to give, which the
+    // objects made took on.
+    static std::string withoutHandleSeed(std::string text)
+    {
+        const std::size_t at = text.find("$HANDSEED\n");
+        const std::size_t value =
+            at == std::string::npos ? at : text.find('\n', text.find('\n', at) + 1);
+        if (value != std::string::npos)
+            text.erase(at, text.find('\n', value + 1) - at);
+        return text;
+    }
     bool saves(const char* name)
     {
         return db()->saveAs(host::utf8ToWide((dir / name).string()).c_str()) == Zcad::eOk;
@@ -332,16 +343,6 @@ TEST_F(UndoRedoTest, WhatCanNoLongerComeBackIsLetGo)
     ASSERT_EQ(host::writeDxf(*db(), before), Zcad::eOk);
     const std::vector<std::wstring> drawn = handles();
     auto inUse = [] { return mallinfo2().uordblks; };
-    // The drawing's text but for the next handle to give, which the
-    // objects made took on.
-    auto withoutHandleSeed = [](std::string text) {
-        const std::size_t at = text.find("$HANDSEED\n");
-        const std::size_t value =
-            at == std::string::npos ? at : text.find('\n', text.find('\n', at) + 1);
-        if (value != std::string::npos)
-            text.erase(at, text.find('\n', value + 1) - at);
-        return text;
-    };
     auto allErased = [] {
         return std::all_of(made.begin(), made.end(), [](const ZcDbObjectId& id) {
             ZcDbObject* obj = nullptr;
@@ -453,6 +454,109 @@ TEST_F(UndoRedoTest, WhatASaveWroteGoesWithTheStepBeforeIt)
     run(L"U");
     EXPECT_TRUE(said(L"Nothing to undo."));
     EXPECT_EQ(nodKeys().size(), 4u);
+}
+
+// A save replaces its store at every save (the survey store written anew
+// when its list changed): saves one after the other keep one record of
+// what they changed, the states before the first, and nothing of the
+// stores they made and replaced, so that the drawing holds as many objects
+// after the tenth save as after the second, each store emptied when it
+// goes. U still takes them back with the step before them.
+TEST_F(UndoRedoTest, SavesOneAfterTheOtherKeepNothingOfTheirOwn)
+{
+    run(L"STORE");
+    auto replaceStore = [&](int save) {
+        ASSERT_EQ(db()->beginSaveUndoGroup(), Zcad::eOk);
+        ZcDbDictionary* nod = nullptr;
+        ASSERT_EQ(db()->getNamedObjectsDictionary(nod, ZcDb::kForWrite), Zcad::eOk);
+        host::RbChain chain;
+        for (int i = 0; i < 20000; ++i)
+            chain.addInt32(90, save + i);
+        auto* record = new ZcDbXrecord;
+        ASSERT_EQ(record->setFromRbChain(chain), Zcad::eOk);
+        ZcDbObjectId id;
+        ASSERT_EQ(nod->setAt(L"SAVED_STORE", record, id), Zcad::eOk);
+        record->close();
+        nod->close();
+        ASSERT_EQ(db()->endUndoGroup(), Zcad::eOk);
+    };
+    auto held = [&] {
+        std::size_t objects = 0, bytes = 0;
+        for (const host::ObjectSlot& slot : host::implOf(db())->slots) {
+            objects += slot.obj != nullptr;
+            if (auto* x = slot.obj ? ZcDbXrecord::cast(slot.obj) : nullptr)
+                bytes += host::UndoAccess::groups(*x).capacity();
+        }
+        return std::pair{objects, bytes};
+    };
+    replaceStore(0);
+    replaceStore(1);
+    const auto second = held();
+    const std::size_t groups = host::implOf(db())->undo.size();
+    for (int save = 2; save < 10; ++save)
+        replaceStore(save);
+    EXPECT_EQ(held(), second);
+    EXPECT_EQ(host::implOf(db())->undo.size(), groups);
+
+    // An emptied record keeps nothing of what it held.
+    ZcDbXrecord* record = nullptr;
+    {
+        ZcDbDictionary* nod = nullptr;
+        ASSERT_EQ(db()->getNamedObjectsDictionary(nod), Zcad::eOk);
+        ZcDbObjectId id;
+        ASSERT_EQ(nod->getAt(L"SAVED_STORE", id), Zcad::eOk);
+        nod->close();
+        ASSERT_EQ(zcdbOpenObject(record, id, ZcDb::kForWrite), Zcad::eOk);
+    }
+    ASSERT_EQ(record->clearData(), Zcad::eOk);
+    EXPECT_LT(host::UndoAccess::groups(*record).capacity(), 16u) << "no buffer of its own";
+    record->close();
+
+    run(L"U");
+    EXPECT_EQ(nodKeys(), (std::vector<std::wstring>{L"ACAD_GROUP"}));
+    EXPECT_TRUE(saves("a.dxf")) << db()->lastFileError();
+}
+
+// A save that does not happen (a module could not store its data, the file
+// could not be written) takes back what it recorded: the stores it made
+// and changed, and the modules' memory, are as they were before it, and so
+// is whether the drawing has changes; what it made goes.
+TEST_F(UndoRedoTest, ASaveThatDidNotHappenLeavesTheDrawingAsItWas)
+{
+    run(L"GROW");
+    run(L"COUNT");
+    ASSERT_TRUE(saves("a.dxf"));
+    ASSERT_FALSE(db()->isModifiedSinceSave());
+    std::string before;
+    ASSERT_EQ(host::writeDxf(*db(), before), Zcad::eOk);
+    const std::optional<testsupport::Chain> record = longRecord(db());
+    const int value = memory.value;
+
+    ASSERT_EQ(db()->beginSaveUndoGroup(), Zcad::eOk);
+    db()->recordMemory(&memory);
+    ++memory.value;
+    grow();
+    addToNod(L"SAVED_STORE");
+    const std::size_t made = host::implOf(db())->slots.size();
+    ASSERT_EQ(db()->takeBackSaveUndoGroup(), Zcad::eOk);
+
+    EXPECT_FALSE(db()->isUndoGroupOpen());
+    EXPECT_EQ(memory.value, value);
+    EXPECT_EQ(longRecord(db()), record);
+    EXPECT_EQ(nodKeys(), (std::vector<std::wstring>{L"ACAD_GROUP", L"LONG_DICT"}));
+    EXPECT_FALSE(db()->isModifiedSinceSave());
+    EXPECT_EQ(host::implOf(db())->slots.back().obj, nullptr) << "what the save made goes";
+    EXPECT_EQ(host::implOf(db())->slots.size(), made);
+    std::string after;
+    ASSERT_EQ(host::writeDxf(*db(), after), Zcad::eOk);
+    EXPECT_EQ(withoutHandleSeed(after), withoutHandleSeed(before));
+    EXPECT_EQ(db()->takeBackSaveUndoGroup(), Zcad::eNoUndoGroup);
+
+    // The steps before it still go back one by one.
+    run(L"U");
+    EXPECT_EQ(memory.value, value - 1);
+    run(L"U");
+    EXPECT_FALSE(longRecord(db()).has_value());
 }
 
 // Steps undone before a save are redone after it, with the saves that

@@ -19,10 +19,12 @@
 #include "CSiteWork.h"
 #include "ContourCommands.h"
 #include "ContourDlg.h"
+#include "CRecordStore.h"
 #include "CommandGuard.h"
 #include "ContourRecognition.h"
 #include "DtmMemory.h"
 #include "DtmModule.h"
+#include "DtmRecordKeys.h"
 #include "DupPoints.h"
 #include "DtmMessages.h"
 #include "ModelDrawing.h"
@@ -65,6 +67,14 @@ void retireModel(CDtm*& model)
 }
 
 constexpr const wchar_t* kCommandGroup = L"OMDTUVLDtm";
+
+// Takes record key out of db's terrain dictionary where it is; 0 or the
+// store's status.
+int removeRecord(ZcDbDatabase* db, const wchar_t* key)
+{
+    const CRecordStore::Result gone = CRecordStore(db, dtmkeys::kDtmDict).remove(key);
+    return gone.ok() ? 0 : static_cast<int>(gone.status);
+}
 
 // The body of a command that draws the model into the working drawing or
 // stores it there: refused, with the model's drawing named, when the model
@@ -264,12 +274,17 @@ public:
                                ? ZcRx::kRetOK
                                : ZcRx::kRetError;
             } else {
-                const int removed = gDtm->removeDtmData(db);
+                // The records are written afresh in place rather than
+                // removed and written anew: a record that holds what the
+                // model gives already is left as it is, so that a drawing
+                // saved again and again keeps nothing for each save. The
+                // point break lines' record goes when the model has none.
                 const int appended = gDtm->appendDtmData(db);
+                const int pairs = gDtm->nPtBrklines > 0 ? 0 : removeRecord(db, dtmkeys::kPtBrkline);
                 const int layers = gDtm->appendContLayerData(db);
-                failed = removed != 0                          ? removed
-                         : appended != 0 && appended != RTNONE ? appended
-                                                               : layers;
+                failed = appended != 0 && appended != RTNONE ? appended
+                         : pairs != 0                        ? pairs
+                                                             : layers;
                 fromModel = true;
             }
             if (failed == 0)

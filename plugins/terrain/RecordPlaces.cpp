@@ -70,6 +70,21 @@ std::uint64_t handleValue(const wchar_t* text)
 // The handles of db's stored survey list, by place; null when it stores none.
 SharedHandles storedHandles(ZcDbDatabase* db)
 {
+    // A store that is the survey database's list (the survey plug-in's save
+    // has just written it, or found it so) gives the list's handles: the
+    // store of a million points is not read back at every save.
+    if (const CSiteWork* site = GetQVMain(); site != nullptr && site::storeListsPoints(*site, db)) {
+        auto out = std::make_shared<Handles>();
+        out->reserve(site->pointHandles.size());
+        for (const CString& h : site->pointHandles)
+            out->push_back(handleValue(h));
+        // A handle listed twice is no store, as the reader below finds.
+        Handles sorted(*out);
+        std::sort(sorted.begin(), sorted.end());
+        if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
+            return nullptr;
+        return out;
+    }
     std::vector<std::wstring> texts;
     if (!site::readStoredPoints(db, texts))
         return nullptr;
@@ -216,8 +231,24 @@ Handles modelHandles(const CDtm& model, const Handles& stored, const std::vector
     return out;
 }
 
+// fresh as held when they hold the same: the undo tells a change of the
+// basis by its lists' addresses, and a save that changes nothing must
+// record nothing (nor keep the lists it had).
+template <class T>
+void shareSame(std::shared_ptr<const T>& fresh, const std::shared_ptr<const T>& held)
+{
+    if (fresh && held && fresh != held && *fresh == *held)
+        fresh = held;
+}
+
 void setBasis(ZcDbDatabase* db, Basis basis)
 {
+    if (const auto it = recordBases().find(db); it != recordBases().end()) {
+        shareSame(basis.handles, it->second.handles);
+        shareSame(basis.brklines, it->second.brklines);
+        if (basis == it->second)
+            return;
+    }
     // The undo group of the save (or of the command) takes the basis back
     // with the records.
     if (db == qv::db::workingDb())
@@ -409,10 +440,7 @@ int removeRecords(const CRecordStore& store, std::initializer_list<const wchar_t
 // when there was one. 0 or the store's status.
 int leaveOutTriangulation(const CRecordStore& store)
 {
-    host::RbChain probe;
-    const bool stored = store.read(kTriangles, probe).ok() || store.read(kEdges, probe).ok();
-    probe.reset();
-    if (!stored)
+    if (!store.has(kTriangles) && !store.has(kEdges))
         return 0;
     if (const int rc = removeRecords(store, {kTriangles, kEdges}); rc != 0)
         return rc;
@@ -427,8 +455,7 @@ void noteRecordPlaces(ZcDbDatabase* db)
     if (db == nullptr)
         return;
     const CRecordStore store(db, kDtmDict);
-    host::RbChain probe;
-    if (!store.read(kMinAng, probe).ok() && !store.read(kPtBrkline, probe).ok()) {
+    if (!store.has(kMinAng) && !store.has(kPtBrkline)) {
         recordBases().erase(db);
         return;
     }

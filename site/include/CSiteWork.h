@@ -504,8 +504,13 @@ ZWQVSITE_EXPORT int readListedPoint(CSiteWork& site, int index, SurvPoint& pt);
 
 // The handles of db's stored point list (record "POINTS" of
 // TOPO_DICTIONARY) in their stored order. False, with handles empty, when
-// db holds no such record or it is broken.
+// db holds no such record or it is broken. Throws std::bad_alloc when
+// memory runs out reading it: a store there is never taken for none.
 ZWQVSITE_EXPORT bool readStoredPoints(ZcDbDatabase* db, std::vector<std::wstring>& handles);
+// Whether db's stored point list is site's point list as the store writes
+// it, in the same order: told where the record is kept, without reading it
+// back (false when memory runs out for the comparison).
+ZWQVSITE_EXPORT bool storeListsPoints(const CSiteWork& site, ZcDbDatabase* db);
 // Puts the listed points in the order of db's stored point list: the points
 // it names first, in its order, then the others as they were listed, so
 // that a drawing saved again keeps the positions that its other records

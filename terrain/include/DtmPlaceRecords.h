@@ -43,7 +43,8 @@ enum class Read {
 };
 
 // The record of db's DTM_DICTIONARY into out (emptied first). Throws
-// std::bad_alloc when out cannot take the record's items.
+// std::bad_alloc when memory runs out reading the record or for out to take
+// its items.
 ZWQVDTM_EXPORT Read readTriangles(ZcDbDatabase* db, std::vector<Triangle>& out);
 ZWQVDTM_EXPORT Read readEdges(ZcDbDatabase* db, std::vector<Edge>& out);
 ZWQVDTM_EXPORT Read readPointPairs(ZcDbDatabase* db, std::vector<PointPair>& out);

@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "HostFunctionRef.h"
 #include "HostRbChain.h"
 #include "ZWQVUtil_export.h"
 #include "ZcDbDatabase.h"
@@ -53,8 +54,36 @@ public:
     // undo of the write then keeps what changed in the record (a list
     // rewritten with a few more values), not the whole record it had. The
     // record keeps its place and handle. A chain the host refuses leaves
-    // the record as it was.
+    // the record as it was; a record that holds the data already is not
+    // opened for write (and keeps no copy in the undo).
     [[nodiscard]] Result rewrite(const wchar_t* key, const host::RbChain& data) const;
+
+    // Whether the store's dictionary has an entry key (of any kind): found
+    // without reading the record, and without taking memory.
+    [[nodiscard]] bool has(const wchar_t* key) const;
+    // Whether record key is an xrecord that holds exactly data (false for
+    // a missing record, or a chain that failed): compared where it is kept,
+    // without a chain of its groups.
+    [[nodiscard]] bool holds(const wchar_t* key, const host::RbChain& data) const;
+
+    // As holds and rewrite, the data given by fill(sink), which adds the
+    // record's groups to sink as to a host::RbChain (it is one, or a
+    // host::RbMatch; a fill may stop early once sink.status() is not eOk):
+    // what the record holds is compared where it is kept without the data
+    // being built, which a record of megabytes would need in one piece, and
+    // built only to be written where it differs.
+    template <class Fill> [[nodiscard]] bool holdsWith(const wchar_t* key, Fill&& fill) const
+    {
+        return matches(key, [&](host::RbMatch& m) { fill(m); });
+    }
+    template <class Fill> [[nodiscard]] Result rewriteWith(const wchar_t* key, Fill&& fill) const
+    {
+        if (holdsWith(key, fill))
+            return {};
+        host::RbChain data;
+        fill(data);
+        return rewriteDiffering(key, data);
+    }
 
     // Empties record key, takes it out of the dictionary and erases it.
     // Succeeds also when the dictionary or the record is not there; the
@@ -62,6 +91,13 @@ public:
     [[nodiscard]] Result remove(const wchar_t* key) const;
 
 private:
+    // Whether record key is an xrecord whose groups match those fill gives
+    // to the match (see holdsWith).
+    [[nodiscard]] bool matches(const wchar_t* key,
+                               host::FunctionRef<void(host::RbMatch&)> fill) const;
+    // rewrite, the data known to differ from what the record holds.
+    [[nodiscard]] Result rewriteDiffering(const wchar_t* key, const host::RbChain& data) const;
+
     ZcDbDatabase* mDb;
     std::wstring mDictKey;
 };

@@ -92,6 +92,22 @@ TEST_F(RecordStore, WritesReadsReplacesAndRemovesRecords)
     EXPECT_EQ(stored(L"MORE"), written);
     ASSERT_TRUE(store.remove(L"MORE").ok());
 
+    // What a record holds is told where it is kept, from a chain being built
+    // or one of result buffers alike; rewritten with it again, the record is
+    // not even opened for write, which would keep a copy of it for undo.
+    EXPECT_TRUE(store.has(L"POINTS"));
+    EXPECT_FALSE(store.has(L"MORE"));
+    EXPECT_TRUE(store.holds(L"POINTS", sample()));
+    EXPECT_TRUE(store.holds(
+        L"POINTS", host::RbChain(zcutBuildList(90, 2, 300, L"1A", 40, 2.5, 70, 1, RTNONE))));
+    EXPECT_FALSE(store.holds(L"POINTS", other));
+    EXPECT_FALSE(store.holds(L"MORE", sample()));
+    const int groups = db()->numUndoGroups();
+    ASSERT_EQ(db()->beginUndoGroup(), Zcad::eOk);
+    ASSERT_TRUE(store.rewrite(L"POINTS", sample()).ok());
+    ASSERT_EQ(db()->endUndoGroup(), Zcad::eOk);
+    EXPECT_EQ(db()->numUndoGroups(), groups);
+
     ASSERT_TRUE(store.remove(L"POINTS").ok());
     EXPECT_EQ(entries(), 1); // the dictionary stays
     const CRecordStore::Result gone = store.read(L"POINTS", data);

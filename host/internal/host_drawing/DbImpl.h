@@ -455,6 +455,31 @@ public:
             for (UndoRecord& r : chunk)
                 f(r);
     }
+    // Takes out the records for which drop is true, keeping the order of
+    // the others; takes no memory.
+    template <class P> void removeIf(P&& drop) noexcept
+    {
+        std::size_t chunk = 0, at = 0; // where the next record kept goes
+        for (std::vector<UndoRecord>& from : mChunks)
+            for (UndoRecord& r : from) {
+                if (drop(static_cast<const UndoRecord&>(r)))
+                    continue;
+                UndoRecord& to = mChunks[chunk][at];
+                if (&to != &r)
+                    to = std::move(r);
+                if (++at == mChunks[chunk].size()) {
+                    ++chunk;
+                    at = 0;
+                }
+            }
+        // The places left behind hold records moved away or dropped.
+        if (chunk < mChunks.size()) {
+            mChunks[chunk].erase(mChunks[chunk].begin() + static_cast<std::ptrdiff_t>(at),
+                                 mChunks[chunk].end());
+            mChunks.erase(mChunks.begin() + static_cast<std::ptrdiff_t>(chunk) + (at > 0 ? 1 : 0),
+                          mChunks.end());
+        }
+    }
     // f for each record, last to first.
     template <class F> void forEachBackward(F&& f)
     {
@@ -596,6 +621,9 @@ struct DatabaseImpl {
     // ended its group, which goes on when the save's group ends.
     bool userStep = false;
     bool resumeUserGroup = false;
+    // Whether the drawing was changed when the save's group opened: a save
+    // taken back leaves it so.
+    bool changedBeforeSave = false;
     // The oldest steps were dropped to keep the list within its bound
     // (ZcDbDatabase::setUndoStepLimit): U finds nothing older.
     bool olderStepsDropped = false;
@@ -669,13 +697,29 @@ struct DatabaseImpl {
     // group opened while a step runs belongs to the step and records the
     // step's memory at once. A group that ends drops the memory records
     // whose memory did not change, and, when it recorded anything but the
-    // stores of a save, the redo list.
+    // stores of a save, the redo list. A save's group that ends lets go
+    // the records it made and erased, and joins the save's group just
+    // before it, when nothing came between them (joinSaveGroups).
     void openGroup(bool saving = false);
     void closeGroup();
-    // Opens the last group again, to take more of the same (the stores of
-    // a save that follows a save); false, and nothing opened, when memory
-    // ran out.
-    [[nodiscard]] bool reopenLastGroup();
+    // The save's group newer, just ended, joined to older, the save's group
+    // before it: older keeps what it holds of each object (its state before
+    // both saves) and takes what only newer holds, so that saves one after
+    // the other keep one record of each object they change, however many
+    // they are. False, both as they were, when memory for that ran out.
+    bool joinSaveGroups(UndoGroup& older, UndoGroup& newer) noexcept;
+    // Deletes the xrecords g made and erased (a store a save wrote and a
+    // later save of the same group replaced): no undo or redo of g shows
+    // them. Their slots stay, as ids of erased objects; their records in g
+    // go.
+    void letGoUnseenRecords(UndoGroup& g) noexcept;
+    // Ends the save's group that is open and undoes what it recorded (a
+    // save that did not happen): the drawing, and the modules' memory the
+    // group recorded, are as they were before the save, unchanged if they
+    // were. eNoUndoGroup when no save's group is open; when an object of
+    // it is still open the group ends as endUndoGroup ends it, and that
+    // error is returned.
+    Zcad::ErrorStatus takeBackSaveGroup();
     // Forgets the groups to redo (a change was recorded after them).
     void dropRedo();
     // Drops the groups of the oldest steps beyond the bound, with the saves

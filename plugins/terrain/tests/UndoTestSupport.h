@@ -2,11 +2,11 @@
 // and the drawing as the tests of undo compare it: every object the drawing
 // saves, with every group it saves.
 //
-// The stores the plug-ins write when the drawing is saved are new records
-// at every save, under new handles, with the same content when the memory
-// they come from is the same. They are compared by the path of dictionary
-// keys that leads to them from the named-object dictionary, and every
-// reference to them by that path; every other object by its handle. The
+// The stores the plug-ins write when the drawing is saved may be new
+// records, under new handles, with the same content when the memory they
+// come from is the same. They are compared by the path of dictionary keys
+// that leads to them from the named-object dictionary, and every reference
+// to them by that path; every other object by its handle. The
 // header (its handle seed rises with every object made, also by the undone
 // ones, as handles are never reused) and the viewport records (the view,
 // which no undo changes) are left out.

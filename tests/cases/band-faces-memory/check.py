@@ -17,8 +17,16 @@ Checked: the session ends with status 0, each HatchTri said that memory ran
 out and that the drawing was taken back, each save wrote its file, and each
 drawing saved after the bands equals the one saved before them but for its
 stamps: the next handle to give, and the handles of the terrain records,
-which every save writes afresh (mapped through the keys of their
+which a save may write anew (mapped through the keys of their
 dictionary). ezdxf audits every drawing without an error.
+
+Then a table of ceilings around the drawing's own size, 18 to 30 MB every
+2 MB: the
+drawing made anew and saved under each, then the same two rounds of
+HatchTri (a line after each places the legend of bands made whole, and is
+refused after bands stopped). Wherever the save before the bands worked,
+each save after a HatchTri that stopped for memory works and gives the
+drawing as it was before; at least one ceiling must stop HatchTri.
 
   check.py WORKDIR
 """
@@ -136,6 +144,44 @@ def after_bands(work, prefix):
     return script, before, [bands, undo]
 
 
+def ceiling_table(work, cadhost, modules):
+    """The drawing made anew under each ceiling of the table: where it
+    saved before the bands, the saves after each stopped HatchTri."""
+    problems = []
+    stopped = 0
+    for megabytes in range(18, 31, 2):
+        ceiling = f"{megabytes}M"
+        before, bands, undo = (os.path.join(work, f"table-{megabytes}-{name}.dxf")
+                               for name in ("before", "bands", "undo"))
+        placed = BANDS + "1100,1900\n"
+        script = (f"OpenSurvPointFile\nsite.nez\nTriangulate\nSAVEAS\n{before}\n{placed}"
+                  f"SAVEAS\n{bands}\nPOINT\n900,1900,10\n{placed}U\nSAVEAS\n{undo}\n")
+        env = dict(os.environ, TUVEL_MEMORY_LIMIT=ceiling)
+        rc, out = run([cadhost] + modules + [os.path.join(work, f"table-{megabytes}.dxf")],
+                      script, env, work)
+        if rc < 0:
+            problems.append(f"{ceiling}: the host ended by signal {-rc}\n{out}")
+            continue
+        if f'Drawing saved to "{before}".' not in out:
+            continue
+        first = out.find("Command: HatchTri")
+        second = out.find("Command: HatchTri", first + 1)
+        # Each save after a stopped HatchTri gives the drawing saved before
+        # that HatchTri (U takes back the point: the stopped command is no
+        # step).
+        for text, path, was in ((out[first:second], bands, before), (out[second:], undo, bands)):
+            if STOPPED not in text:
+                continue
+            stopped += 1
+            if f'Drawing saved to "{path}".' not in out:
+                problems.append(f"{ceiling}: saved before HatchTri, not after it\n{out}")
+            elif f'Drawing saved to "{was}".' in out:
+                problems += [f"{ceiling}: {p}" for p in same_drawing(was, path)]
+    if stopped == 0:
+        problems.append("no ceiling of the table stopped HatchTri")
+    return problems
+
+
 def main():
     work = sys.argv[1]
     cadhost = os.environ["CADHOST"]
@@ -173,6 +219,8 @@ def main():
         if 'Module "TUVLDtm.zrx" loaded.' not in out:
             problems.append("opened: the launcher did not load TUVLDtm.zrx")
         problems += check_session("opened", rc, out, before, saved)
+
+    problems += ceiling_table(work, cadhost, modules)
 
     for p in problems:
         print(p)
