@@ -3,6 +3,7 @@
 // runs from code, usable from the command line as well.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 
 #include "HostFormat.h"
@@ -496,7 +497,10 @@ ZcDbObjectId toPolyline(const ZcDbObjectId& id)
     Opened<ZcDbEntity> e(id, ZcDb::kForWrite);
     if (!e)
         return {};
-    auto* pl = new ZcDbPolyline(2);
+    // Owned here until the drawing takes it: reading the extended data may
+    // run out of memory.
+    auto owned = std::make_unique<ZcDbPolyline>(2);
+    ZcDbPolyline* pl = owned.get();
     if (const ZcDbLine* l = ZcDbLine::cast(e.get())) {
         pl->addVertexAt(0, l->startPoint().convert2d());
         pl->addVertexAt(1, l->endPoint().convert2d());
@@ -509,7 +513,6 @@ ZcDbObjectId toPolyline(const ZcDbObjectId& id)
         pl->addVertexAt(1, t.convert2d());
         pl->setElevation(a->center().z);
     } else {
-        delete pl;
         return {};
     }
     pl->setPropertiesFrom(e.get());
@@ -519,7 +522,7 @@ ZcDbObjectId toPolyline(const ZcDbObjectId& id)
     zcutRelRb(xd);
     e->erase();
     e.close();
-    return appendToModelSpace(curDb(), pl);
+    return appendToModelSpace(curDb(), owned.release());
 }
 
 // Joins the open polylines of the set whose ends meet within fuzz; the

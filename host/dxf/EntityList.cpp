@@ -74,7 +74,13 @@ resbuf* entityList(const ZcDbObject* obj, bool withXdata, const resbuf* apps)
             for (const resbuf* a = apps; a; a = a->rbnext) {
                 if (rbKindOf(a->restype) != RbKind::String || !a->resval.rstring)
                     continue;
-                resbuf* part = e->xData(a->resval.rstring);
+                resbuf* part = nullptr;
+                try {
+                    part = e->xData(a->resval.rstring);
+                } catch (...) {
+                    zcutRelRb(x);
+                    throw;
+                }
                 if (!part)
                     continue;
                 if (!x)

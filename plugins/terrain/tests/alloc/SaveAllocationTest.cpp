@@ -114,6 +114,9 @@ const Row kRows[] = {
     {"FirstSave", false, {}},
     // Saved, then triangles deleted: the records rewritten where they are.
     {"TrianglesDeletedSinceTheLastSave", true, {L"DelTri", L"1004,2004", L"1023,2024", L""}},
+    // A break line drawn between two points: the save reads its segment
+    // record from the line's extended data.
+    {"BreakLineDrawn", false, {L"Brkline", L"P", L"1000,2000", L"1010.29,2000.13", L""}},
 };
 
 class SaveAllocationTest : public undotest::SuiteSessionTest,
@@ -193,6 +196,9 @@ TEST_P(SaveAllocationTest, EachRefusedAllocationIsARefusedSaveAndTheNextSaveWork
         if (!saveRefusing("refused.dxf", n, nullptr, &stopped)) {
             ++refusals;
             EXPECT_TRUE(stopped || said(L"\nCannot save drawing")) << transcript();
+            // Memory, not the survey lists: a refusal while the lines' extended
+            // data was read once made the save blame lines that say otherwise.
+            EXPECT_FALSE(said(L"측점 데이타를 저장하지 않았습니다")) << transcript();
             EXPECT_FALSE(fs::exists(dir / "refused.dxf"));
             EXPECT_EQ(undotest::differences(before, undotest::drawingOf(*db())), "");
             EXPECT_EQ(db()->isModifiedSinceSave(), changed);
