@@ -43,7 +43,13 @@ bool NezLayoutVote::countLine(std::string_view line)
     // Each line is counted as it stands, and without its first cell where
     // that is empty: the vote of a sheet saved with its first column empty.
     const bool emptyFirst = f.begin[0] == f.end[0];
-    mWithoutFirst->countFields(line, emptyFirst ? withoutFirst(f) : f);
+    const LineShape without = mWithoutFirst->countFields(line, emptyFirst ? withoutFirst(f) : f);
+    // And the lines that begin so on their own, without it.
+    if (emptyFirst) {
+        if (!mEmptyFirstOnly)
+            mEmptyFirstOnly = std::make_unique<NezLayoutVote>();
+        mEmptyFirstOnly->countFields(line, withoutFirst(f));
+    }
     // A line speaks for the layout it votes for even where it gives no point
     // there: a number and a place without its elevation ("501,777215.5,
     // 550719.555") is a number cell all the same, and read with the cell the
@@ -54,6 +60,10 @@ bool NezLayoutVote::countLine(std::string_view line)
             ++mEmptyFirstValues;
         else if (const NezLayout l = votedFor(s); l != NezLayout::Undecided)
             ++mOthersFor[indexOf(l)];
+        for (int l = 0; l < 2 && emptyFirst; ++l) {
+            mPointsWithCell[l] += s.fits[l] ? 1 : 0;
+            mPointsWithoutCell[l] += without.fits[l] ? 1 : 0;
+        }
     }
     return true;
 }
@@ -122,6 +132,14 @@ LineShape NezLayoutVote::countFields(std::string_view line, const FirstFields<ch
         ++t.codeNumbers[lead];
         if (f.commas)
             ++t.commaFields[std::min<std::size_t>(f.total, std::size(t.commaFields) - 1)];
+        if (f.begin[0] != f.end[0]) {
+            ++t.lineFields[std::min<std::size_t>(f.total, std::size(t.lineFields) - 1)];
+            for (int k = 0; k < 3; ++k) {
+                const int d = s.decimals[(l == kNumbered ? 1 : 0) + k];
+                if (d + 1 < static_cast<int>(std::size(t.decimals[k])))
+                    ++t.decimals[k][d + 1];
+            }
+        }
         double probe = 0.0;
         if (l == kNumbered && further && f.end[0] > f.begin[0] &&
             !qv::text::readPlainNumber(f.raw(line, 0), probe))
@@ -132,25 +150,44 @@ LineShape NezLayoutVote::countFields(std::string_view line, const FirstFields<ch
 
 // A sheet saved with its first column empty: three lines in four with
 // values begin with an empty cell (a line edited since does not turn the
-// sheet), and where the lines make another layout without the cell than
-// with it, of the lines that do not begin so (as countLine takes their
-// votes) none speaks for the layout with it, or fewer do than for the one
-// without. Where a few lines name their points and the others leave the
-// cell empty ("CP 4<TAB>5313.000<TAB>..." among "<TAB>5310.250<TAB>..."),
-// the named lines vote for the layout with the cell: it holds the points'
-// numbers. Without such lines at all, both readings give the same points,
-// and the one without the cell names the lines that could be read
-// otherwise.
+// sheet), and those lines give more points read without the cell than with
+// it. Where they give as many, and the lines make another layout without
+// the cell than with it, of the lines that do not begin so (as countLine
+// takes their votes) none speaks for the layout with it, or fewer do than
+// for the one without: where a few lines name their points and the others
+// leave the cell empty ("CP 4<TAB>5313.000<TAB>..." among "<TAB>5310.250
+// <TAB>..."), the named lines vote for the layout with the cell, which
+// holds the points' numbers. Where they make one layout both ways, see
+// below. Without other lines at all, the one reading without the cell
+// names the lines that could be read otherwise.
 const NezLayoutVote* NezLayoutVote::withoutFirstColumn() const
 {
     if (!mWithoutFirst || mEmptyFirstValues == 0 || mEmptyFirstValues * 4 < mValueLines * 3)
         return nullptr;
     const NezLayout with = ownShape().layout;
     const NezLayout without = mWithoutFirst->layout();
-    if (with == NezLayout::Undecided || without == NezLayout::Undecided || with == without)
+    if (with == NezLayout::Undecided || without == NezLayout::Undecided)
         return mWithoutFirst.get();
-    const int forWith = mOthersFor[indexOf(with)];
-    return forWith > 0 && forWith >= mOthersFor[indexOf(without)] ? nullptr : mWithoutFirst.get();
+    // The lines that begin with the cell are read the way in which more of
+    // them give points.
+    const int pointsWith = mPointsWithCell[indexOf(with)];
+    const int pointsWithout = mPointsWithoutCell[indexOf(without)];
+    if (with != without) {
+        // Where they give as many both ways, the others decide.
+        if (pointsWith != pointsWithout)
+            return pointsWith > pointsWithout ? nullptr : mWithoutFirst.get();
+        const int forWith = mOthersFor[indexOf(with)];
+        return forWith > 0 && forWith >= mOthersFor[indexOf(without)] ? nullptr
+                                                                      : mWithoutFirst.get();
+    }
+    // One layout both ways, but not the same points: with the cell the
+    // lines' first values are coordinates, without it point numbers. Where
+    // those lines on their own make another layout without the cell, the
+    // others made this one (a named line above them, "M 1<TAB>909762.457
+    // <TAB>..." above "<TAB>587043.556<TAB>..."): the cells are number cells
+    // left empty.
+    const NezLayout own = mEmptyFirstOnly ? mEmptyFirstOnly->ownShape().layout : without;
+    return own != NezLayout::Undecided && own != without ? nullptr : mWithoutFirst.get();
 }
 
 NezListShape NezLayoutVote::shape() const
@@ -216,6 +253,10 @@ NezListShape NezLayoutVote::ownShape() const
         commaLines += n;
     if (commaLines >= 2)
         shape.commaFields = mode(t.commaFields, std::size(t.commaFields));
+    shape.lineFields = mode(t.lineFields, std::size(t.lineFields));
+    if (shape.lineFields > 0)
+        for (int k = 0; k < 3; ++k)
+            shape.columnDecimals[k] = mode(t.decimals[k], std::size(t.decimals[k])) - 1;
     return shape;
 }
 
