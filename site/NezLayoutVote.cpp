@@ -44,11 +44,15 @@ bool NezLayoutVote::countLine(std::string_view line)
     // that is empty: the vote of a sheet saved with its first column empty.
     const bool emptyFirst = f.begin[0] == f.end[0];
     const LineShape without = mWithoutFirst->countFields(line, emptyFirst ? withoutFirst(f) : f);
-    // And the lines that begin so on their own, without it.
-    if (emptyFirst) {
-        if (!mEmptyFirstOnly)
-            mEmptyFirstOnly = std::make_unique<NezLayoutVote>();
-        mEmptyFirstOnly->countFields(line, withoutFirst(f));
+    // What those lines begin with without the cell: a point number (a word,
+    // a whole number, an empty cell, a number of the NEZ writer's numbered
+    // lines) or a coordinate.
+    if (emptyFirst && (without.fits[kNumbered] || without.fits[kUnnumbered] ||
+                       without.noElevation[kNumbered] || without.noElevation[kUnnumbered])) {
+        const int writer = writerDecimalsOf(without);
+        const bool coordinate =
+            without.first == FirstField::Decimal && !(writer >= 1 && without.decimals[0] != writer);
+        ++(coordinate ? mEmptyFirstCoordinates : mEmptyFirstNumbers);
     }
     // A line speaks for the layout it votes for even where it gives no point
     // there: a number and a place without its elevation ("501,777215.5,
@@ -180,14 +184,14 @@ const NezLayoutVote* NezLayoutVote::withoutFirstColumn() const
         return forWith > 0 && forWith >= mOthersFor[indexOf(without)] ? nullptr
                                                                       : mWithoutFirst.get();
     }
-    // One layout both ways, but not the same points: with the cell the
-    // lines' first values are coordinates, without it point numbers. Where
-    // those lines on their own make another layout without the cell, the
-    // others made this one (a named line above them, "M 1<TAB>909762.457
-    // <TAB>..." above "<TAB>587043.556<TAB>..."): the cells are number cells
-    // left empty.
-    const NezLayout own = mEmptyFirstOnly ? mEmptyFirstOnly->ownShape().layout : without;
-    return own != NezLayout::Undecided && own != without ? nullptr : mWithoutFirst.get();
+    // One numbered layout both ways, but not the same points: with the cell
+    // the lines' first values are coordinates, without it point numbers.
+    // Where more of those lines begin with a coordinate than with a point
+    // number, the cells are number cells left empty (a named line above
+    // them, "M 1<TAB>909762.457<TAB>..." above "<TAB>587043.556<TAB>...").
+    return without == NezLayout::Numbered && mEmptyFirstCoordinates > mEmptyFirstNumbers
+               ? nullptr
+               : mWithoutFirst.get();
 }
 
 NezListShape NezLayoutVote::shape() const
@@ -253,7 +257,10 @@ NezListShape NezLayoutVote::ownShape() const
         commaLines += n;
     if (commaLines >= 2)
         shape.commaFields = mode(t.commaFields, std::size(t.commaFields));
-    shape.lineFields = mode(t.lineFields, std::size(t.lineFields));
+    // A line that begins with an empty cell is one moved a cell on only
+    // among lines that mostly do not.
+    if (mEmptyFirstValues * 2 <= mValueLines)
+        shape.lineFields = mode(t.lineFields, std::size(t.lineFields));
     if (shape.lineFields > 0)
         for (int k = 0; k < 3; ++k)
             shape.columnDecimals[k] = mode(t.decimals[k], std::size(t.decimals[k])) - 1;

@@ -188,7 +188,8 @@ struct NezListShape {
     // with more is looked at for a number written with a thousands comma.
     int commaFields = 0;
     // The fields of the common line that gives a point and does not begin
-    // with an empty cell, 0 when unknown; and the decimals of its three
+    // with an empty cell, 0 when unknown or where most lines begin so (a
+    // sheet of empty number cells); and the decimals of its three
     // coordinate columns, each the most lines' (-1 a whole number), -2 when
     // unknown. A line that begins with an empty cell and holds one field
     // more ("<TAB>2<TAB>5311.500<TAB>3241.750<TAB>51.420" among "1<TAB>
@@ -410,13 +411,15 @@ private:
     // empty; the other lines by the layout they vote for, numbered and
     // unnumbered (withoutFirstColumn).
     std::unique_ptr<NezLayoutVote> mWithoutFirst;
-    // The lines that begin with an empty cell alone, counted without it.
-    std::unique_ptr<NezLayoutVote> mEmptyFirstOnly;
     int mOthersFor[2] = {};
     // The lines that begin with an empty cell that give a point read with
     // the cell, and without it, by layout: numbered, unnumbered.
     int mPointsWithCell[2] = {};
     int mPointsWithoutCell[2] = {};
+    // Of those that give a point or one without elevation without the cell,
+    // the lines that then begin with a point number, and with a coordinate.
+    int mEmptyFirstNumbers = 0;
+    int mEmptyFirstCoordinates = 0;
 };
 
 // Counts the first data lines of the file and lines taken from places

@@ -839,6 +839,17 @@ INSTANTIATE_TEST_SUITE_P(
                     {L"3", 3244.2, 5313.0, 51.6, L"0.0110,0.0190", L"0.0110_0.0190"}},
                    3,
                    {L"\n3 행의 측점에 표고가 없어 건너뜁니다."}},
+        // A line of a sheet with its first column empty broken in two: the
+        // part that begins with a coordinate does not turn the others.
+        ReaderCase{"CsvSheetWithItsFirstColumnEmptyAndALineBrokenInTwoKeepsTheOthers",
+                   "CSV",
+                   ",P1,5310.250\n02.0,3240.500,51.300\n,P2,5311.500,3241.750,51.420\n"
+                   ",P3,5312.750,3243.000,51.550\n,P4,5313.000,3244.250,51.600\n",
+                   {{L"P2", 3241.75, 5311.5, 51.42, L"", L"NOCODE"},
+                    {L"P3", 3243.0, 5312.75, 51.55, L"", L"NOCODE"},
+                    {L"P4", 3244.25, 5313.0, 51.6, L"", L"NOCODE"}},
+                   1,
+                   {L"\n1 행에 좌표가 없어 건너뜁니다.", L"\n2 행의 측점에 표고가 없어 건너뜁니다."}},
         // Columns that agree on every line make a list whatever the first
         // field repeats.
         ReaderCase{"FeatureListWithAttributesAfterTheElevationIsAList",
