@@ -288,9 +288,10 @@ template <class Char> struct NezLine {
 // lines begin so: NezListShape::emptyFirstColumn). Two kinds of line
 // are read apart:
 // - a comma or a tab list whose fields hold blanks ("CP 1,5310.250,3240.500,
-//   51.300", a spreadsheet's "CP 1<TAB>5310.250<TAB>3240.500<TAB>51.300"):
-//   its fields lie between the commas, or the tabs, and the blanks inside
-//   them are theirs (the text before its first separator holds no point of
+//   51.300", "101 1,5310.250,...", a spreadsheet's "CP 1<TAB>5310.250<TAB>
+//   3240.500<TAB>51.300"): its fields lie between the commas, or the tabs,
+//   and the blanks inside them are theirs, so that a coordinate with a
+//   blank inside ("3 240.500") is none (its first field holds no point of
 //   its own; where it does, "A1 1 2 3 MH note,2", the separators stand in
 //   the code);
 // - a line whose fields blanks or tabs separate and whose first fields hold
@@ -301,8 +302,11 @@ template <class Char> struct NezLine {
 //   whose fields semicolons separate and whose first fields hold one gives
 //   no point in any layout.
 // The fields read as coordinates must be plain decimal numbers whole
-// (util/PlainNumber.h): no "2x0", "abc", empty field, NaN, infinity or
-// overflow. With the layout Undecided, the first line that gives
+// (util/PlainNumber.h), or in double quotes written with thousands commas
+// ("1,002.500"): no "2x0", "abc", empty field, NaN, infinity or overflow.
+// A line that begins with an empty cell and holds one field more than the
+// list's lines is read without the cell, or said (NezListShape::
+// lineFields). With the layout Undecided, the first line that gives
 // coordinates decides it from its own fields; readers decide it from lines
 // taken across the file beforehand (voteNezLayout). A header line that names
 // the northing and the easting where the layout reads the coordinates sets
