@@ -334,6 +334,17 @@ bool NezLayoutVote::isLog() const
     });
 }
 
+namespace {
+
+// Whether the line last read is the one a Ctrl-Z ended with more text after
+// it (PointFileLines::endMarkLine).
+bool cutByEndMark(const PointFileLines& lines)
+{
+    return lines.endMarkLine() != 0 && lines.endMarkLine() == lines.lineNumber();
+}
+
+} // namespace
+
 NezLayoutVote voteNezLayout(PointFileLines& lines)
 {
     NezLayoutVote vote;
@@ -344,7 +355,9 @@ NezLayoutVote voteNezLayout(PointFileLines& lines)
         if (status == PointFileLines::Status::End || status == PointFileLines::Status::Failed)
             break;
         // A line over the limit is no record; the reading proper reports it.
-        if (status == PointFileLines::Status::LongLine)
+        // Nor does a line that a Ctrl-Z cut from the text after it vote: its
+        // last number and its columns may be cut with it.
+        if (status == PointFileLines::Status::LongLine || cutByEndMark(lines))
             continue;
         if (!vote.add(line)) {
             more = true;
@@ -364,7 +377,8 @@ NezLayoutVote voteNezLayout(PointFileLines& lines)
             const PointFileLines::Status status = lines.next(line);
             if (status == PointFileLines::Status::End || status == PointFileLines::Status::Failed)
                 break;
-            if (status == PointFileLines::Status::Line && vote.countLine(line))
+            if (status == PointFileLines::Status::Line && !cutByEndMark(lines) &&
+                vote.countLine(line))
                 ++taken;
         }
     }
