@@ -850,6 +850,18 @@ INSTANTIATE_TEST_SUITE_P(
                     {L"P4", 3244.25, 5313.0, 51.6, L"", L"NOCODE"}},
                    1,
                    {L"\n1 행에 좌표가 없어 건너뜁니다.", L"\n2 행의 측점에 표고가 없어 건너뜁니다."}},
+        // A Ctrl-Z typed into a line of the NEZ writer's dotted numbers: the
+        // line it cuts does not turn the lines before it.
+        ReaderCase{"DottedNumbersBeforeALineCutByCtrlZStayNumbers",
+                   "NEZ",
+                   "1.8 5310.25 3240.50 51.30\n2.1 5311.50 3241.75 51.42\n"
+                   "3.3 5312.75 3243.00 5\x1a"
+                   "1.55\n4.1 5313.00 3244.25 51.60\n",
+                   {{L"1.8", 3240.5, 5310.25, 51.3, L"", L"NOCODE"},
+                    {L"2.1", 3241.75, 5311.5, 51.42, L"", L"NOCODE"},
+                    {L"3.3", 3243.0, 5312.75, 5.0, L"", L"NOCODE"}},
+                   3,
+                   {L"\n3 행의 파일 끝 표시(Ctrl-Z) 뒤에 있는 글은 읽지 않았습니다."}},
         // Columns that agree on every line make a list whatever the first
         // field repeats.
         ReaderCase{"FeatureListWithAttributesAfterTheElevationIsAList",
