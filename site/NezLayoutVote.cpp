@@ -60,10 +60,17 @@ bool NezLayoutVote::countLine(std::string_view line)
     // line is said for its missing elevation, not made a point one column
     // over.
     if (const LineShape s = countFields(line, f); s.numbers > 0) {
-        if (emptyFirst)
-            ++mEmptyFirstValues;
-        else if (const NezLayout l = votedFor(s); l != NezLayout::Undecided)
-            ++mOthersFor[indexOf(l)];
+        // A line that does not begin so counts where it gives a point, or
+        // one without elevation: a damaged line that gives none says nothing
+        // of the sheet's columns.
+        if (emptyFirst || s.fits[kNumbered] || s.fits[kUnnumbered] || s.noElevation[kNumbered] ||
+            s.noElevation[kUnnumbered]) {
+            ++mRecordLines;
+            mEmptyFirstValues += emptyFirst ? 1 : 0;
+        }
+        if (!emptyFirst)
+            if (const NezLayout l = votedFor(s); l != NezLayout::Undecided)
+                ++mOthersFor[indexOf(l)];
         for (int l = 0; l < 2 && emptyFirst; ++l) {
             mPointsWithCell[l] += s.fits[l] ? 1 : 0;
             mPointsWithoutCell[l] += without.fits[l] ? 1 : 0;
@@ -76,7 +83,6 @@ LineShape NezLayoutVote::countFields(std::string_view line, const FirstFields<ch
 {
     ++mData;
     const LineShape s = shapeOf(line, f);
-    mValueLines += s.numbers > 0 ? 1 : 0;
     // Nor does a line written with decimal commas where either layout reads
     // its coordinates; one that gives a point in the other layout (a code
     // "1,5" after the elevation) votes for it.
@@ -166,7 +172,7 @@ LineShape NezLayoutVote::countFields(std::string_view line, const FirstFields<ch
 // names the lines that could be read otherwise.
 const NezLayoutVote* NezLayoutVote::withoutFirstColumn() const
 {
-    if (!mWithoutFirst || mEmptyFirstValues == 0 || mEmptyFirstValues * 4 < mValueLines * 3)
+    if (!mWithoutFirst || mEmptyFirstValues == 0 || mEmptyFirstValues * 4 < mRecordLines * 3)
         return nullptr;
     const NezLayout with = ownShape().layout;
     const NezLayout without = mWithoutFirst->layout();
@@ -258,9 +264,12 @@ NezListShape NezLayoutVote::ownShape() const
     if (commaLines >= 2)
         shape.commaFields = mode(t.commaFields, std::size(t.commaFields));
     // A line that begins with an empty cell is one moved a cell on only
-    // among lines that mostly do not.
-    if (mEmptyFirstValues * 2 <= mValueLines)
-        shape.lineFields = mode(t.lineFields, std::size(t.lineFields));
+    // among lines that mostly do not, two of which at least hold as many
+    // fields.
+    if (mEmptyFirstValues * 2 <= mRecordLines) {
+        const int fields = mode(t.lineFields, std::size(t.lineFields));
+        shape.lineFields = t.lineFields[fields] >= 2 ? fields : 0;
+    }
     if (shape.lineFields > 0)
         for (int k = 0; k < 3; ++k)
             shape.columnDecimals[k] = mode(t.decimals[k], std::size(t.decimals[k])) - 1;

@@ -188,8 +188,8 @@ struct NezListShape {
     // with more is looked at for a number written with a thousands comma.
     int commaFields = 0;
     // The fields of the common line that gives a point and does not begin
-    // with an empty cell, 0 when unknown or where most lines begin so (a
-    // sheet of empty number cells); and the decimals of its three
+    // with an empty cell, 0 when fewer than two lines hold it or where most
+    // lines begin so (a sheet of empty number cells); and the decimals of its three
     // coordinate columns, each the most lines' (-1 a whole number), -2 when
     // unknown. A line that begins with an empty cell and holds one field
     // more ("<TAB>2<TAB>5311.500<TAB>3241.750<TAB>51.420" among "1<TAB>
@@ -394,8 +394,10 @@ private:
     const NezLayoutVote* withoutFirstColumn() const;
 
     int mData = 0;
-    int mValueLines = 0;       // lines with a number field
-    int mEmptyFirstValues = 0; // ... of those, the lines that begin with an empty cell
+    // Lines with a number field that begin with an empty cell, or give a
+    // point or one without elevation; of those, the lines that begin so.
+    int mRecordLines = 0;
+    int mEmptyFirstValues = 0;
     int mTells[2] = {0, 0};    // lines that show the layout: numbered, unnumbered
     int mOnly[2] = {0, 0};     // lines that give a point in one layout only
     int mByFirst[2] = {0, 0};  // lines that fit both ways, by their first field

@@ -21,8 +21,9 @@
 // list whose fields semicolons separate gives no point, every line reported
 // (its decimals written with a point or with a comma). Then one byte of it
 // is dropped, doubled or changed: every record on a line the change did not
-// touch still reads back as it was, and a point that takes a value of
-// another record comes with a report. A list's layout is decided by its
+// touch still reads back as it was (before a Ctrl-Z, which ends the text,
+// where as many points as a list holds at the least stand before it), and a
+// point that takes a value of another record comes with a report. A list's layout is decided by its
 // lines together, so the lists hold at least four points: one changed line
 // cannot outvote them.
 #include <algorithm>
@@ -114,6 +115,9 @@ struct List {
     bool doubt = false;
     // Semicolons separate its fields: no line gives a point.
     bool semicolons = false;
+    // The fewest points a list holds: enough that one changed line cannot
+    // outvote the others.
+    std::size_t fewest = 4;
     const wchar_t* reader = L"NEZ";
     std::vector<std::size_t> lineStarts; // byte offset of each line
 };
@@ -172,7 +176,8 @@ List makeList(Bytes& in)
     const unsigned columns = in.below(3) == 0 ? 1 + in.below(2) : 0;
     const int columnDecimals = decimals[2] % 4 + 1;
     const unsigned codes = in.below(4); // 0 words, 1 numbers, 2 both, 3 either
-    const std::size_t n = (dotted ? 6 : 4) + in.below(20);
+    list.fewest = dotted ? 6 : 4;
+    const std::size_t n = list.fewest + in.below(20);
     // Points without elevation: a few, so that the list's lines still show
     // its layout when one of them is changed.
     const std::size_t flats = list.numbered ? in.below(static_cast<unsigned>(n / 4) + 1) : 0;
@@ -443,10 +448,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A Ctrl-Z ends the file: the records after it are not read, and that
     // is reported.
     const bool ended = op == 2 && byte == '\x1a';
+    // What stands before it is a list of its own, which shows its layout
+    // only where it holds as many points as a list holds at the least.
+    const bool shortPrefix =
+        ended &&
+        static_cast<std::size_t>(std::count_if(
+            list.records.begin(), list.records.begin() + static_cast<std::ptrdiff_t>(touched),
+            [](const Record& rec) { return rec.point(); })) < list.fewest;
     std::size_t r = 0;
     for (const Record& rec : list.records) {
         if (!rec.point() || list.semicolons || isTouched(rec.line) ||
-            (ended && rec.line > touched && reported))
+            (ended && rec.line > touched && reported) || (shortPrefix && reported))
             continue;
         while (r < read.size() && !same(read[r], rec, list.numbered))
             ++r;

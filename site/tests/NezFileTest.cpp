@@ -850,6 +850,17 @@ INSTANTIATE_TEST_SUITE_P(
                     {L"P4", 3244.25, 5313.0, 51.6, L"", L"NOCODE"}},
                    1,
                    {L"\n1 행에 좌표가 없어 건너뜁니다.", L"\n2 행의 측점에 표고가 없어 건너뜁니다."}},
+        // A damaged line that gives no point either way says nothing of a
+        // sheet's columns.
+        ReaderCase{"TabSheetWithItsFirstColumnEmptyAndALineDamagedToNoPointKeepsTheOthers",
+                   "NEZ",
+                   "\tCP 1\t5310.250\t3240.500\t51.300\n"
+                   "\t\t5311.500\t3241.750\t51.42x\t4\t5312.0\t3242.0\t\t1,5\n"
+                   "\t\t5313.000\t3244.250\t51.600\n",
+                   {{L"CP 1", 3240.5, 5310.25, 51.3, L"", L"NOCODE"},
+                    {L"2", 3244.25, 5313.0, 51.6, L"", L"NOCODE"}},
+                   2,
+                   {L"\n2 행에 좌표가 없어 건너뜁니다."}},
         // A Ctrl-Z typed into a line of the NEZ writer's dotted numbers: the
         // line it cuts does not turn the lines before it.
         ReaderCase{"DottedNumbersBeforeALineCutByCtrlZStayNumbers",
