@@ -251,7 +251,9 @@ int CSiteWork::selectPoint(const double* basePt, const wchar_t* prompt, SurvPoin
                     continue;
                 if (getPtByEigen(typed, pointHandles, out) == 0)
                     return 0;
-                zcutPrintf(site::kMsgNoSuchNumber, typed);
+                // Said as the prompt's refusal: a script whose point number
+                // names no point has gone astray.
+                hostRefuseAnswer(hostFormat(site::kMsgNoSuchNumber, typed).c_str());
                 continue;
             }
             if (rc == RTNONE || rc == RTCAN)
@@ -480,7 +482,7 @@ int CSiteWork::selectSurvPointsEx(std::vector<CString>& out)
                 return 0;
             if (rc == RTNORM)
                 break;
-            zcutPrintf(site::kMsgBadOption);
+            hostRefuseAnswer(site::kMsgBadOption);
         }
         const wchar_t choice =
             option[0] >= L'a' && option[0] <= L'z' ? wchar_t(option[0] - L'a' + L'A') : option[0];

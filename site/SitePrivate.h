@@ -18,6 +18,7 @@
 #include "ZcEd.h"
 
 class CSiteWork;
+class ZcDbPoint;
 
 // Internals the library's own tests call: exported, but not in the public
 // headers.
@@ -142,6 +143,11 @@ enum class BlockRead {
 ZWQVSITE_FOR_TEST BlockRead readPointBlock(const ZcDbObject& obj, const wchar_t* app,
                                            SurvPoint& pt);
 
+// Reads an open POINT as getPointData reads a survey point (its index left
+// -1): false when it carries no readable block of app. pt's handle is set
+// once the block was found, whether or not it then reads.
+bool readOpenPoint(const ZcDbPoint& point, const wchar_t* app, SurvPoint& pt);
+
 // Whether two chains hold the same groups (codes and values) in the same
 // order: data that would be written again as it is leaves its object
 // closed, and the drawing unchanged.
@@ -182,6 +188,14 @@ private:
     CSiteWork& mSite;
     std::map<std::wstring, int>::iterator mNext;
 };
+
+// Gives each handle of db's stored point list (record "POINTS" of
+// TOPO_DICTIONARY) to visit, in stored order, without copying the list:
+// false when db holds no such record, when it is broken (the handles before
+// the fault visited) or as soon as visit returns false. A handle stored
+// twice, which makes readStoredPoints take the record for broken, is the
+// visitor's to tell.
+bool visitStoredPoints(ZcDbDatabase* db, const std::function<bool(const std::wstring&)>& visit);
 
 // Makes handleToIndex map every handle of pointHandles to its position.
 void rebuildHandleMap(CSiteWork& site);

@@ -201,6 +201,30 @@ int CSiteWork::modifyQVPoint(SurvPoint& pt)
     }
 }
 
+bool site::readOpenPoint(const ZcDbPoint& point, const wchar_t* appName, SurvPoint& pt)
+{
+    pt = SurvPoint();
+    const ZcGePoint3d p = point.position();
+    pt.x = p.x;
+    pt.y = p.y;
+    pt.z = p.z;
+    // Terrain builds read every point of the drawing: the block is read
+    // where the host keeps it, and only the rare block the in-place reader
+    // leaves alone costs a chain.
+    const site::BlockRead block = site::readPointBlock(point, appName, pt);
+    if (block == site::BlockRead::kNoBlock)
+        return false;
+    pt.index = -1;
+    point.handle().getIntoAsciiBuffer(pt.handle, 17);
+    if (block == site::BlockRead::kRead)
+        return true;
+    std::wmemset(pt.code, L'\0', std::size(pt.code));
+    std::wmemset(pt.pointNo, L'\0', std::size(pt.pointNo));
+    pt.attrib = 0;
+    const host::RbChain xdata(point.xData(appName));
+    return xdata && qvReadPointXData(xdata.get(), pt);
+}
+
 // getPointData but for the index, left -1; named tells whether the point
 // was read as far as its handle, whose index getPointData then looks up.
 static int readPoint(const ads_name ent, const wchar_t* appName, SurvPoint& pt, bool& named)
@@ -213,28 +237,8 @@ static int readPoint(const ads_name ent, const wchar_t* appName, SurvPoint& pt, 
         const ZcDbPoint* point = open.as<ZcDbPoint>();
         if (point == nullptr)
             return RTERROR;
-        pt = SurvPoint();
-        const ZcGePoint3d p = point->position();
-        pt.x = p.x;
-        pt.y = p.y;
-        pt.z = p.z;
-        // Terrain builds read every point of the drawing: the block is read
-        // where the host keeps it, and only the rare block the in-place
-        // reader leaves alone costs a chain.
-        const site::BlockRead block = site::readPointBlock(*point, appName, pt);
-        if (block == site::BlockRead::kNoBlock)
-            return RTERROR;
-        pt.index = -1;
-        point->handle().getIntoAsciiBuffer(pt.handle, 17);
-        named = true;
-        bool read = true;
-        if (block == site::BlockRead::kUseChain) {
-            std::wmemset(pt.code, L'\0', std::size(pt.code));
-            std::wmemset(pt.pointNo, L'\0', std::size(pt.pointNo));
-            pt.attrib = 0;
-            const host::RbChain xdata(point->xData(appName));
-            read = xdata && qvReadPointXData(xdata.get(), pt);
-        }
+        const bool read = site::readOpenPoint(*point, appName, pt);
+        named = pt.handle[0] != L'\0';
         open.close();
         return read ? 0 : RTERROR;
     } catch (...) {

@@ -48,24 +48,13 @@ long storedCount(const resbuf* chain)
     return CRecordReader(chain).integer(90, count) ? count : 0;
 }
 
-// Reads the "POINTS" chain into handles. False for a broken record.
-[[nodiscard]] bool parsePoints(const resbuf* chain, std::vector<std::wstring>& handles,
-                               ProgressMeterGuard* meter)
+// Gives each handle of the "POINTS" chain to visit, in order. False for a
+// broken record (the handles before the fault visited), or as soon as
+// visit returns false.
+template <class Visit> [[nodiscard]] bool walkPoints(const resbuf* chain, Visit visit)
 {
-    handles.clear();
     if (chain == nullptr)
         return false;
-    const long count = storedCount(chain);
-    std::set<std::wstring> seen;
-    auto take = [&](const std::wstring& h) {
-        // A handle listed twice would break the point index.
-        if (!seen.insert(h).second)
-            return false;
-        handles.push_back(h);
-        if (meter)
-            meter->setProgress(static_cast<long long>(handles.size()), count);
-        return true;
-    };
     CRecordReader in(chain);
     in.skip(); // the count
     CRecordReader current = in;
@@ -73,7 +62,7 @@ long storedCount(const resbuf* chain)
     if (current.text(300, version) && qv::text::startsWithNoCase(version, L"VERSION=2")) {
         for (in = current; !in.atEnd();) {
             std::wstring h;
-            if (!readHandle(in, h) || !take(h))
+            if (!readHandle(in, h) || !visit(h))
                 return false;
         }
         return true;
@@ -94,10 +83,27 @@ long storedCount(const resbuf* chain)
             else if (!readHandle(in, h))
                 return false;
         }
-        if (!take(h))
+        if (!visit(h))
             return false;
     }
     return true;
+}
+
+[[nodiscard]] bool parsePoints(const resbuf* chain, std::vector<std::wstring>& handles,
+                               ProgressMeterGuard* meter)
+{
+    handles.clear();
+    const long count = storedCount(chain);
+    std::set<std::wstring> seen;
+    return walkPoints(chain, [&](const std::wstring& h) {
+        // A handle listed twice would break the point index.
+        if (!seen.insert(h).second)
+            return false;
+        handles.push_back(h);
+        if (meter)
+            meter->setProgress(static_cast<long long>(handles.size()), count);
+        return true;
+    });
 }
 
 // Reads the "SEGMENTS" chain. False for a broken record.
@@ -374,6 +380,16 @@ bool site::readStoredPoints(ZcDbDatabase* db, std::vector<std::wstring>& handles
         return false;
     }
     return true;
+}
+
+bool site::visitStoredPoints(ZcDbDatabase* db,
+                             const std::function<bool(const std::wstring&)>& visit)
+{
+    if (db == nullptr)
+        return false;
+    host::RbChain chain;
+    return CRecordStore(db, kTopoDict).read(kPointsKey, chain).ok() &&
+           walkPoints(chain.get(), visit);
 }
 
 void site::orderAsStored(CSiteWork& site, ZcDbDatabase* db)

@@ -39,9 +39,14 @@ def polyline_at(polylines, ring):
 
 
 def applied_area(path):
-    """The applied area of a slope workbook's summary sheet, or None."""
+    """The applied area of a slope workbook's summary sheet, or None (also
+    where no workbook was saved)."""
+    import os
+
     import openpyxl
 
+    if not os.path.exists(path):
+        return None
     book = openpyxl.load_workbook(path)
     for row in book["평균경사도"].iter_rows(values_only=True):
         if "신 청 면 적" in str(row[0] or ""):

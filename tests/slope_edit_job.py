@@ -15,7 +15,8 @@ host's own readers.
      annotations and hatches are those of the main job.
   3. The drawing opened again: SlpDel at the same point, then SlpAnnot
      there, which finds nothing at once; the drawing saved. No cell,
-     annotation, hatch, record or slope tag is left; the boundary is.
+     annotation, hatch, report, record or slope tag is left; the boundary
+     is.
 
   slope_edit_job.py --build BUILD_DIR --source SOURCE_DIR
 """
@@ -118,6 +119,10 @@ def check_edit(out, transcript, before, problems):
     for block in ("SlopeRptFrame_1", "SlopeDrawFrame_1", "slope_1"):
         if block not in names:
             problems.append(f"the rebuilt report has no {block} insert")
+    # It takes the place of the main job's report, blocks and all.
+    if len(names) != len(before["report"]) or any(b in doc.blocks for b in before["report"]):
+        problems.append(f"the main job's report {before['report']} is still there beside the "
+                        f"rebuilt one {names}")
     if "SlopeRptFrame_1" in names:
         texts = {t.dxf.text for t in doc.blocks["SlopeRptFrame_1"].query("TEXT")}
         if f"{float(TARGET):0.2f}㎡" not in texts:
@@ -141,6 +146,9 @@ def check_removed(out, transcript, problems):
     msp = doc.modelspace()
     if analysis_counts(msp) != (0, 0, 0):
         problems.append(f"cells, annotations and hatches left: {analysis_counts(msp)}")
+    report = [i.dxf.name for i in msp.query("INSERT") if i.dxf.name.startswith(("Slope", "slope"))]
+    if report:
+        problems.append(f"the analysis's report is left: {report}")
     tagged = [e.dxf.handle for e in msp if e.has_xdata("SLOPEMAN")]
     if tagged:
         problems.append(f"entities still tagged for the analysis: {tagged}")
@@ -169,7 +177,8 @@ def main():
         from ezdxf import recover
         doc, _ = recover.readfile(os.path.join(out, "site.dxf"))
         msp = doc.modelspace()
-        before = {"counts": analysis_counts(msp), "hatches": msp.query('HATCH[layer=="SM_Hatch"]')}
+        before = {"counts": analysis_counts(msp), "hatches": msp.query('HATCH[layer=="SM_Hatch"]'),
+                  "report": [i.dxf.name for i in msp.query('INSERT[layer=="SLOPE_REPORT"]')]}
 
         problems = []
         transcript = run_host(build, out, f"SlpEdtArea\n{INSIDE}\n\n#신청 면적 :={TARGET}\n[확인]\n"

@@ -16,6 +16,12 @@ handles behind. check_records(doc) lists what is wrong:
   - no side of a triangle crosses a break line of the drawing (a segment
     whose line says "BRK=1", or a point break line): a triangulation built
     before the break lines changed is not the drawing's model.
+model(doc) gives the stored triangles by their corners' handles, to compare
+the models of two drawings whatever their places. check_segments(doc) lists
+where the stored segment list (TOPO_DICTIONARY "SEGMENTS") is not the
+drawing's own: each record names a segment line of the drawing with the
+points and the break flag the line's tags give, and each segment line is
+stored.
 """
 
 
@@ -56,6 +62,39 @@ def triangles(doc):
     return _items(doc, "TRIANGLES", 4)
 
 
+def model(doc):
+    """The stored triangles as their corners' handles (sorted) and deletion
+    marks, sorted: the model as the drawing gives it, whatever the places."""
+    listed = stored_points(doc) or []
+    out = []
+    for t in triangles(doc) or []:
+        if all(0 < p <= len(listed) for p in t[1:]):
+            out.append((tuple(sorted(listed[p - 1] for p in t[1:])), t[0] < 0))
+    return sorted(out)
+
+
+def deletion_checked(doc, ring, name):
+    """What is wrong with the triangles a deletion inside the ring of (x, y)
+    points left marked: some must be, exactly those whose centroid lies in
+    the ring, and the stored deletion list must count them."""
+    from analysis_results import inside
+
+    points, order = survey_points(doc), stored_points(doc)
+    deleted, kept = [], []
+    for index, a, b, c in triangles(doc) or []:
+        corners = [points[order[k - 1]] for k in (a, b, c)]
+        centroid = (sum(p[0] for p in corners) / 3, sum(p[1] for p in corners) / 3)
+        (deleted if index < 0 else kept).append(centroid)
+    problems = []
+    if not deleted or not all(inside(p, ring) for p in deleted) or any(
+            inside(p, ring) for p in kept):
+        problems.append(f"{name}: {len(deleted)} triangles deleted, not those inside {ring}")
+    tridel = record(doc, "DTM_TRIDELDICT", "TRIDEL")
+    if tridel is None or tridel[0] != (90, len(deleted)):
+        problems.append(f"{name}: the deletion list holds {tridel and tridel[0]}")
+    return problems
+
+
 def edges(doc):
     """The stored edges as (lower, higher), or None without the record."""
     return _items(doc, "EDGES", 2)
@@ -77,6 +116,51 @@ def break_lines(doc):
         if handles[k] in points and handles[k + 1] in points:
             out.append((points[handles[k]], points[handles[k + 1]]))
     return out
+
+
+def stored_segments(doc):
+    """The stored segment list as (line, pt1, pt2, brk) records, or None
+    without one."""
+    tags = record(doc, "TOPO_DICTIONARY", "SEGMENTS")
+    if tags is None:
+        return None
+    items = [(c, v) for c, v in tags if c in (300, 70)]
+    return [(items[k][1], items[k + 1][1], items[k + 2][1], items[k + 3][1] != 0)
+            for k in range(0, len(items) - 3, 4)]
+
+
+def segment_lines(doc):
+    """Handle -> (pt1, pt2, brk) of the drawing's segment lines: LINEs whose
+    QUARVELO data names both points."""
+    out = {}
+    for line in doc.modelspace().query("LINE"):
+        if not line.has_xdata("QUARVELO"):
+            continue
+        tags = dict(str(v).split("=", 1) for _, v in line.get_xdata("QUARVELO")
+                    if "=" in str(v))
+        if "PT1" in tags and "PT2" in tags:
+            out[line.dxf.handle] = (tags["PT1"], tags["PT2"], tags.get("BRK") == "1")
+    return out
+
+
+def check_segments(doc, name):
+    problems = []
+    lines = segment_lines(doc)
+    stored = stored_segments(doc)
+    if stored is None:
+        if lines:
+            problems.append(f"{name}: no stored segment list beside {len(lines)} segment lines")
+        return problems
+    for line, pt1, pt2, brk in stored:
+        if line not in lines:
+            problems.append(f"{name}: the stored segment {line} names no segment line")
+        elif lines[line] != (pt1, pt2, brk):
+            problems.append(f"{name}: the stored segment {line} is {(pt1, pt2, brk)}, its line "
+                            f"says {lines[line]}")
+    unstored = set(lines) - {s[0] for s in stored}
+    if unstored:
+        problems.append(f"{name}: the segment lines {sorted(unstored)} are not stored")
+    return problems
 
 
 def _crosses(a, b, p, q):

@@ -282,12 +282,12 @@ bool isKind(SiteUtil::PickKind kind, const ZcDbEntity& ent)
 } // namespace
 
 int SiteUtil::selectEntity(const wchar_t* prompt, PickKind kind, std::vector<ZcDbObjectId>& picked,
-                           double* pickPoint)
+                           double* pickPoint, double* same)
 {
     picked.clear();
     ads_point at = {0.0, 0.0, 0.0};
     const int r = hostEntSelOfKind(
-        prompt, [kind](const ZcDbEntity& ent) { return isKind(kind, ent); }, picked, at);
+        prompt, [kind](const ZcDbEntity& ent) { return isKind(kind, ent); }, picked, at, same);
     if (r == RTCAN || r == RTNONE || r == RTREJ) {
         picked.clear();
         return r;

@@ -18,6 +18,10 @@
 struct ZcApDocManager::Impl {
     std::vector<std::unique_ptr<ZcApDocument>> docs;
     ZcApDocument* current = nullptr;
+    // The open documents in the order they were last made current, the
+    // current one last: closing the current one goes back to the one the
+    // user worked in before it, not to the one opened last.
+    std::vector<ZcApDocument*> used;
     std::vector<ZcApDocManagerReactor*> reactors;
     // Text queued by sendStringToExecute, run at the command prompt.
     std::deque<std::wstring> pending;
@@ -28,6 +32,12 @@ struct ZcApDocManager::Impl {
             if (d.get() == doc)
                 return true;
         return false;
+    }
+    // doc is current now: it goes to the end of the order of use.
+    void noteUsed(ZcApDocument* doc)
+    {
+        used.erase(std::remove(used.begin(), used.end(), doc), used.end());
+        used.push_back(doc);
     }
     // Calls f for each reactor, also when reactors come and go meanwhile.
     template <class F> void notify(F f)

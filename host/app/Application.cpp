@@ -229,6 +229,9 @@ bool Application::saveDocument(ZcApDocument* doc, const std::wstring& path)
     // Modules write their data for the document being saved while it is
     // the current one, as they expect.
     ZcApDocument* before = zcDocManagerPtr()->curDocument();
+    // Saving is no use of the drawing: the order in which the user worked
+    // in the drawings stays as it was.
+    const std::vector<ZcApDocument*> used = docs().used;
     if (before != doc)
         zcDocManagerPtr()->setCurDocument(doc);
     Zcad::ErrorStatus es = Zcad::eOk;
@@ -261,8 +264,10 @@ bool Application::saveDocument(ZcApDocument* doc, const std::wstring& path)
             es = Zcad::eOutOfMemory;
         }
     }
-    if (before && before != doc && docs().isOpen(before))
+    if (before && before != doc && docs().isOpen(before)) {
         zcDocManagerPtr()->setCurDocument(before);
+        docs().used = used;
+    }
     if (!refused.empty()) {
         std::wstring names = refused.front();
         for (std::size_t i = 1; i < refused.size(); ++i)
@@ -317,10 +322,15 @@ bool Application::closeDocument(ZcApDocument* doc)
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& d) { return d.get() == doc; });
     std::unique_ptr<ZcApDocument> dying = std::move(*it);
     list.erase(it);
+    auto& used = docs().used;
+    used.erase(std::remove(used.begin(), used.end(), doc), used.end());
     if (docs().current == doc) {
         docs().current = nullptr;
         zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
-        if (!list.empty())
+        // Back to the drawing in use before the one closed.
+        if (!used.empty())
+            zcDocManagerPtr()->activateDocument(used.back());
+        else if (!list.empty())
             zcDocManagerPtr()->activateDocument(list.back().get());
     }
     dying.reset();

@@ -178,6 +178,7 @@ Zcad::ErrorStatus ZcApDocManager::setCurDocument(ZcApDocument* doc, ZcAp::DocLoc
         mImpl->notify([&](ZcApDocManagerReactor* r) { r->documentToBeActivated(doc); });
     if (mImpl->current != doc) {
         mImpl->current = doc;
+        mImpl->noteUsed(doc);
         zcdbHostApplicationServices()->setWorkingDatabase(doc->database());
         mImpl->notify([&](ZcApDocManagerReactor* r) { r->documentBecameCurrent(doc); });
     }

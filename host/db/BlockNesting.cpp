@@ -2,6 +2,7 @@
 // question whether a block leads to another, and the references that close
 // loops.
 #include "host_drawing/BlockNesting.h"
+#include "KeptGroups.h"
 
 #include <unordered_map>
 #include <unordered_set>
@@ -24,19 +25,53 @@ public:
         const ObjectSlot* s = id.slot();
         if (!s || !s->obj || s->erased || s->undoneCreation)
             return nullptr;
-        const ZcRxClass* c = s->obj->isA();
-        if (c != mClass) {
-            mClass = c;
-            mReference = c->isDerivedFrom(ZcDbBlockReference::desc());
-        }
+        if (const ZcRxClass* c = s->obj->isA(); c != mClass)
+            classOf(c);
         return mReference ? static_cast<const ZcDbBlockReference*>(s->obj) : nullptr;
+    }
+
+    // The block a live reference or dimension of d leads to: its block, or
+    // the dimension's picture; null for another entity.
+    const ObjectSlot* leadsTo(const DatabaseImpl& d, const ZcDbObjectId& id)
+    {
+        if (const ZcDbBlockReference* r = live(id))
+            return r->blockTableRecord().slot();
+        const ObjectSlot* s = id.slot();
+        if (!mReference && s && s->obj && !s->erased && !s->undoneCreation && mMaybeDimension)
+            return dimensionPicture(d, *static_cast<const ZcDbEntity*>(s->obj));
+        return nullptr;
     }
 
 private:
     const ZcRxClass* mClass = nullptr;
     bool mReference = false;
+    bool mMaybeDimension = false;
+
+    void classOf(const ZcRxClass* c)
+    {
+        mClass = c;
+        mReference = c->isDerivedFrom(ZcDbBlockReference::desc());
+        mMaybeDimension =
+            c->isDerivedFrom(ZcDbDimension::desc()) || c->isDerivedFrom(ZcDbProxyEntity::desc());
+    }
 };
 } // namespace
+
+const ObjectSlot* dimensionPicture(const DatabaseImpl& d, const ZcDbEntity& e)
+{
+    const ObjectSlot* block = nullptr;
+    if (auto* dim = ZcDbDimension::cast(&e)) {
+        block = dim->dimBlockId().slot();
+    } else if (auto* p = ZcDbProxyEntity::cast(&e); p && keptgroups::isDimension(*p)) {
+        const long at = keptgroups::groupIn(p->groups(), "AcDbDimension", 2);
+        const std::wstring name =
+            at < 0 ? std::wstring() : fromUtf8(p->groups()[std::size_t(at)].value);
+        if (name.size() > 1 && name[0] == L'*')
+            block = d.findRecord(d.blockTable, name).slot();
+    }
+    const ZcDbBlockTableRecord* b = blockAt(block);
+    return b && block->db == d.self && !block->erased && b->isAnonymous() ? block : nullptr;
+}
 
 bool blockNests(const ZcDbObjectId& outer, const ZcDbObjectId& inner)
 {
@@ -98,8 +133,7 @@ std::vector<LoopingReference> loopingReferences(const DatabaseImpl& d)
                 continue;
             }
             const ZcDbObjectId id = ids[f.next++];
-            const ZcDbBlockReference* r = references.live(id);
-            const ObjectSlot* to = r ? r->blockTableRecord().slot() : nullptr;
+            const ObjectSlot* to = references.leadsTo(d, id);
             const ZcDbBlockTableRecord* tb = blockAt(to);
             if (!tb)
                 continue;
@@ -107,7 +141,7 @@ std::vector<LoopingReference> loopingReferences(const DatabaseImpl& d)
             if (fresh)
                 path.push_back({tb, to, 0});
             else if (at->second == State::Open)
-                found.push_back({id.slot(), f.slot});
+                found.push_back({id.slot(), f.slot, to});
         }
     }
     return found;

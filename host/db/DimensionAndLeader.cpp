@@ -1,6 +1,7 @@
 // DimensionAndLeader.cpp - dimensions (aligned ones) and leaders: the
 // entities drawn in a dimension style. The geometry block of a dimension
 // is made in DimensionBlocks.cpp.
+#include "host_drawing/BlockNesting.h"
 #include "host_drawing/DbImpl.h"
 #include "EntryChecks.h"
 
@@ -123,15 +124,44 @@ Zcad::ErrorStatus ZcDbAlignedDimension::getGeomExtents(ZcDbExtents& ext) const
         ext.addPoint(p);
     return Zcad::eOk;
 }
+// A dimension whose picture shows it as it stands (the one read with it, or
+// a copy of that) keeps it when it is moved: the picture moves with it, as
+// other programs drew it, with every setting of its style. Turned, mirrored
+// or scaled, it is drawn anew at the next save (its text must read from
+// below and say its new length).
 Zcad::ErrorStatus ZcDbAlignedDimension::subTransformBy(const ZcGeMatrix3d& m)
 {
     if (!finiteValue(m))
         return Zcad::eInvalidInput;
     assertWriteEnabled();
+    DatabaseImpl* d = implOf(database());
+    std::string* state = nullptr;
+    if (d)
+        if (auto known = d->dimensionState.find(hostSlot()); known != d->dimensionState.end())
+            state = &known->second;
+    const bool drawn = state && *state == dimensionDefinition(*this);
+    bool moved = true;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            moved = moved && m.entry[r][c] == (r == c ? 1.0 : 0.0);
     mX1 = m * mX1;
     mX2 = m * mX2;
     mDimLine = m * mDimLine;
     mTextPos = m * mTextPos;
+    if (!drawn || !moved)
+        return Zcad::eOk;
+    const ObjectSlot* picture = dimensionPicture(*d, *this);
+    if (!picture)
+        return Zcad::eOk;
+    for (const ZcDbObjectId& id : static_cast<ZcDbBlockTableRecord*>(picture->obj)->entityIds()) {
+        ObjectSlot* s = id.slot();
+        auto* e = s && s->obj && !s->erased ? ZcDbEntity::cast(s->obj) : nullptr;
+        if (!e || e == this)
+            continue;
+        WriteScope w(*e);
+        e->transformBy(m);
+    }
+    *state = dimensionDefinition(*this);
     return Zcad::eOk;
 }
 

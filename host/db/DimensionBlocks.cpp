@@ -8,8 +8,10 @@
 // drawing twice gives the same file and the same handles.
 #include "host_drawing/DbImpl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -17,8 +19,104 @@
 namespace host {
 
 namespace {
+// A variable of the dimension's style that the host keeps as read (its
+// texts and blocks: DIMPOST, DIMBLK ...), or null.
+const std::string* styleGroup(const ZcDbDimension& dim, int code)
+{
+    const ObjectSlot* s = dim.dimensionStyle().slot();
+    const ObjectData* data = s && s->obj && !s->erased ? s->obj->hostData() : nullptr;
+    if (!data)
+        return nullptr;
+    for (const ZcDbProxyEntity::Group& g : data->extra())
+        if (g.code == code)
+            return &g.value;
+    return nullptr;
+}
+
+// A dimension's measurement as its style writes it: scaled (DIMLFAC),
+// rounded (DIMRND), with its decimals (DIMDEC), zeros suppressed (DIMZIN),
+// its decimal separator (DIMDSEP) and its prefix and suffix (DIMPOST).
+std::wstring dimensionMeasureText(const ZcDbDimension& dim, double measurement)
+{
+    // Scaled (DIMLFAC) and rounded (DIMRND) before it is written with its
+    // decimals (DIMDEC).
+    double v = measurement * dim.dimvar(144, 1.0);
+    if (const double rounding = dim.dimvar(45, 0.0); rounding > 0 && std::isfinite(rounding))
+        v = std::round(v / rounding) * rounding;
+    int decimals = int(dim.dimvar(271, 2));
+    if (decimals < 0 || decimals > 8)
+        decimals = 2;
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    std::string text = buf;
+    // Zeros the style suppresses (DIMZIN 4 leading, 8 trailing); a value
+    // of zero reads "0" then.
+    const int zeros = int(dim.dimvar(78, 0));
+    if ((zeros & 12) != 0) {
+        if (std::strtod(text.c_str(), nullptr) == 0.0) {
+            text = "0";
+        } else {
+            const std::string sign = text[0] == '-' ? "-" : "";
+            std::string digits = text.substr(sign.size());
+            if (zeros & 4)
+                digits.erase(0, digits.find_first_not_of('0'));
+            if ((zeros & 8) && digits.find('.') != std::string::npos) {
+                digits.erase(digits.find_last_not_of('0') + 1);
+                if (!digits.empty() && digits.back() == '.')
+                    digits.pop_back();
+            }
+            text = sign + digits;
+        }
+    }
+    std::wstring out = fromUtf8(text);
+    // Its decimal separator (DIMDSEP, a character's code).
+    if (const double sep = dim.dimvar(278, '.'); sep >= 32 && sep < 0x110000 && sep != '.')
+        std::replace(out.begin(), out.end(), L'.', wchar_t(sep));
+    // Its prefix and suffix (DIMPOST: around "<>", or a suffix alone).
+    if (const std::string* post = styleGroup(dim, 3); post && !post->empty()) {
+        const std::wstring around = fromUtf8(*post);
+        if (const std::size_t at = around.find(L"<>"); at != std::wstring::npos)
+            out = around.substr(0, at) + out + around.substr(at + 2);
+        else
+            out += around;
+    }
+    return out;
+}
+
+// The entities of an arrowhead with its tip at tip, pointing along dir, of
+// size: the block the style names for that end (DIMBLK, or DIMBLK1 and
+// DIMBLK2 with DIMSAH) inserted there, an oblique tick (DIMTSZ), or the
+// closed filled arrow; free, in drawing order.
+void arrowhead(const ZcDbDimension& dim, bool first, const ZcGePoint3d& tip,
+               const ZcGeVector3d& dir, const ZcGeVector3d& n, double size,
+               std::vector<ZcDbEntity*>& out)
+{
+    const double scale = dim.dimscale() > 0 ? dim.dimscale() : 1.0;
+    if (const double tick = dim.dimvar(142, 0.0) * scale; tick > 0) {
+        const ZcGeVector3d half = (dir + n) * (tick / 2);
+        out.push_back(new ZcDbLine(tip - half, tip + half));
+        return;
+    }
+    const int code = dim.dimvar(173, 0) != 0 ? (first ? 343 : 344) : 342;
+    const std::string* named = styleGroup(dim, code);
+    std::uint64_t h = 0;
+    const ObjectSlot* block = nullptr;
+    if (DatabaseImpl* d = implOf(dim.database()); d && named && parseHandleText(*named, h))
+        block = d->find(h);
+    if (block && block->obj && !block->erased && ZcDbBlockTableRecord::cast(block->obj)) {
+        auto* r = new ZcDbBlockReference(tip, ZcDbObjectId(const_cast<ObjectSlot*>(block)));
+        r->setScaleFactors(ZcGeScale3d(size, size, size));
+        r->setRotation(std::atan2(dir.y, dir.x));
+        out.push_back(r);
+        return;
+    }
+    const ZcGePoint3d base = tip - dir * size;
+    out.push_back(new ZcDbSolid(tip, base + n * (size / 6), base - n * (size / 6)));
+}
+
 // The entities of an aligned dimension, free, in drawing order: the two
-// extension lines, the dimension line, the two arrowheads, the text.
+// extension lines, the dimension line, the two arrowheads, the text, in its
+// style's sizes, arrowheads and form of the measurement.
 std::vector<ZcDbEntity*> alignedGeometry(const ZcDbAlignedDimension& dim)
 {
     std::vector<ZcDbEntity*> out;
@@ -35,27 +133,13 @@ std::vector<ZcDbEntity*> alignedGeometry(const ZcDbAlignedDimension& dim)
     double exo = dim.dimexo() * scale, exe = dim.dimexe() * scale, asz = dim.dimasz() * scale;
     double txt = dim.dimtxt() * scale, gap = dim.dimgap() * scale;
     ZcGePoint3d a1 = p1 + n * offset, a2 = p2 + n * offset;
-    auto colourByBlock = [](ZcDbEntity* e) {
-        e->setColorIndex(0);
-        return e;
-    };
-    out.push_back(colourByBlock(new ZcDbLine(p1 + n * (side * exo), a1 + n * (side * exe))));
-    out.push_back(colourByBlock(new ZcDbLine(p2 + n * (side * exo), a2 + n * (side * exe))));
-    out.push_back(colourByBlock(new ZcDbLine(a1, a2)));
-    for (int end = 0; end < 2; ++end) {
-        ZcGePoint3d tip = end == 0 ? a1 : a2;
-        ZcGeVector3d back = end == 0 ? u : -u;
-        ZcGePoint3d base = tip + back * asz;
-        out.push_back(
-            colourByBlock(new ZcDbSolid(tip, base + n * (asz / 6), base - n * (asz / 6))));
-    }
+    out.push_back(new ZcDbLine(p1 + n * (side * exo), a1 + n * (side * exe)));
+    out.push_back(new ZcDbLine(p2 + n * (side * exo), a2 + n * (side * exe)));
+    out.push_back(new ZcDbLine(a1, a2));
+    arrowhead(dim, true, a1, -u, n, asz, out);
+    arrowhead(dim, false, a2, u, n, asz, out);
     // The measured text, reading from left to right or bottom to top.
-    int decimals = int(dim.dimvar(271, 2));
-    if (decimals < 0 || decimals > 8)
-        decimals = 2;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, dim.measurement());
-    std::wstring measured(buf, buf + std::strlen(buf));
+    const std::wstring measured = dimensionMeasureText(dim, dim.measurement());
     std::wstring text = dim.dimensionTextConst();
     if (text.empty())
         text = measured;
@@ -71,7 +155,9 @@ std::vector<ZcDbEntity*> alignedGeometry(const ZcDbAlignedDimension& dim)
     mt->setAttachment(ZcDbMText::kMiddleCenter);
     mt->setRotation(angle);
     mt->setContents(text.c_str());
-    out.push_back(colourByBlock(mt));
+    out.push_back(mt);
+    for (ZcDbEntity* e : out)
+        e->setColorIndex(0);
     return out;
 }
 

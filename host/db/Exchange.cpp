@@ -16,9 +16,14 @@
 //
 // What an entity owns goes with it: its extension dictionary with the
 // records in it, and the objects it owns through handles kept as read (an
-// image's reactor). Every handle the copies hold as text (kept groups,
-// extended data's 1005, records' handle groups) is then renumbered: one
-// that names an object copied names its copy. One that names an object not
+// image's reactor); so does what each of its attributes and vertices owns
+// (an attribute's field), and what a block definition owns (its extension
+// dictionary, its draw order made the order of the copies), with its
+// extended data. Each copy owns its own: nothing in it names an object of
+// the source, which may be closed the moment the copy is made. Every
+// handle the copies hold as text (kept groups, extended data's 1005,
+// records' handle groups) is then renumbered: one that names an object
+// copied names its copy. One that names an object not
 // copied keeps naming it within one drawing; into another it names the
 // target's object of the same place (the record of the same name, the
 // entry of the same keys under the named object dictionary), which a hard
@@ -35,7 +40,10 @@
 // entity's, a record's (a layer's description and transparency are
 // extended data of applications of their own) and an owned object's. A
 // dimension kept as read names its picture block and its style by name:
-// both come with it, the picture as one of its own.
+// both come with it, the picture as one of its own; so does one the host
+// draws while its picture shows it as it stands (its style's every
+// setting, as another program drew it). A picture is followed once for
+// the dimensions inside pictures, so that pictures drawing one another end.
 #include "KeptGroups.h"
 #include "KeptHatch.h"
 #include "host_drawing/BlockNesting.h"
@@ -49,6 +57,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 using namespace host;
 
@@ -73,8 +82,10 @@ public:
             if (!mToFill.empty()) {
                 const auto [src, dst] = mToFill.front();
                 mToFill.pop_front();
+                mFillingPicture = mPictures.count(dst.slot()) > 0;
                 es = copyEntities(mFrom->object<ZcDbBlockTableRecord>(src)->entityIds(), dst,
                                   nullptr);
+                mFillingPicture = false;
             } else if (!mToTranslate.empty()) {
                 translate(mToTranslate.front());
                 mToTranslate.pop_front();
@@ -85,6 +96,8 @@ public:
         if (es == Zcad::eOk) {
             linkHatches();
             tellCounterparts();
+            sortCopies();
+            keepPictures();
         }
         return es;
     }
@@ -150,15 +163,8 @@ public:
         std::vector<ZcDbProxyEntity::Group>& groups = p.groups();
         if (const long at = keptgroups::groupIn(groups, "AcDbDimension", 2); at >= 0) {
             std::string& value = groups[std::size_t(at)].value;
-            const ZcDbObjectId src = mFrom->findRecord(mFrom->blockTable, fromUtf8(value));
-            ZcDbObjectId made;
-            if (auto* b = mFrom->object<ZcDbBlockTableRecord>(src); b && b->isAnonymous()) {
-                made = newBlock(anonymousKind(b->name()), b->origin());
-                if (!made.isNull())
-                    mToFill.emplace_back(src, made);
-            } else if (b) {
-                made = block(src);
-            }
+            const ZcDbObjectId made =
+                picture(mFrom->findRecord(mFrom->blockTable, fromUtf8(value)));
             if (auto* b = mTo->object<ZcDbBlockTableRecord>(made))
                 value = toUtf8(b->name());
         }
@@ -170,6 +176,35 @@ public:
             if (auto* r = mTo->object<ZcDbSymbolTableRecord>(style))
                 value = toUtf8(r->name());
         }
+    }
+
+    // The copy of a dimension's picture src: one of its own, as each copy
+    // moves its own. A dimension inside a picture being filled takes the
+    // one copy of its picture made there, so that pictures that draw one
+    // another (which the reader breaks) are each followed once. A block
+    // that is no picture is a definition like any other.
+    ZcDbObjectId picture(const ZcDbObjectId& src)
+    {
+        auto* b = mFrom->object<ZcDbBlockTableRecord>(src);
+        if (!b)
+            return {};
+        if (!b->isAnonymous())
+            return block(src);
+        if (mFillingPicture)
+            if (auto it = mInnerPictures.find(src.slot()); it != mInnerPictures.end())
+                return it->second;
+        const ZcDbObjectId made = newBlock(anonymousKind(b->name()), b->origin());
+        if (made.isNull())
+            return {};
+        if (auto* m = mTo->object<ZcDbBlockTableRecord>(made)) {
+            definitionData(*b, *m);
+            copyApplications(*m);
+        }
+        if (mFillingPicture)
+            mInnerPictures.emplace(src.slot(), made);
+        mPictures.insert(made.slot());
+        mToFill.emplace_back(src, made);
+        return made;
     }
 
     // Block definition of the source in the target: made when missing,
@@ -205,10 +240,48 @@ public:
             made->setPathName(b->pathName());
             made->setComments(b->commentsConst());
             UndoAccess::setOpenMode(*made, ZcDb::kNotOpen);
+            definitionData(*b, *made);
         }
         mBlocks[src] = id;
         mToFill.emplace_back(src, id);
+        // What the definition owns (its extension dictionary) comes with
+        // it, as an entity's does.
+        copied(src.slot(), id);
         return id;
+    }
+
+    // What other programs keep with a block definition, given to its copy:
+    // the extended data of its record and the groups of its BLOCK and
+    // ENDBLK kept as read, with the layer and the applications they name.
+    void definitionData(const ZcDbBlockTableRecord& b, ZcDbBlockTableRecord& made)
+    {
+        if (const ObjectData* data = b.hostData(); data && !data->xdata.empty())
+            made.hostDataRef().xdata = data->xdata;
+        made.blockBeginGroups = markGroups(b.blockBeginGroups);
+        made.blockEndGroups = markGroups(b.blockEndGroups);
+    }
+
+    std::vector<std::pair<int, std::string>>
+    markGroups(const std::vector<std::pair<int, std::string>>& groups)
+    {
+        std::vector<std::pair<int, std::string>> out = groups;
+        bool data = false;
+        for (auto& [code, value] : out) {
+            data = data || code == 1001;
+            if (code == 8 && !data) {
+                const ZcDbObjectId layer =
+                    copyRecord(mFrom->layerTable, mTo->layerTable,
+                               mFrom->findRecord(mFrom->layerTable, fromUtf8(value)));
+                if (auto* r = mTo->object<ZcDbSymbolTableRecord>(layer))
+                    value = toUtf8(r->name());
+                else
+                    value.assign(1, '0');
+            } else if (code == 1001) {
+                copyRecord(mFrom->regAppTable, mTo->regAppTable,
+                           mFrom->findRecord(mFrom->regAppTable, fromUtf8(value)));
+            }
+        }
+        return out;
     }
 
     // A block of the name in the target, or of the next free name after
@@ -272,6 +345,17 @@ public:
         if (!s || e->openMode() != ZcDb::kNotOpen || !e->extensionDictionary().isNull() ||
             (data && !data->reactors().empty()) || ZcDbDimension::cast(e))
             return nullptr;
+        // An attribute or a vertex that owns objects, is named by others or
+        // names them keeps its entity in the drawing: the copy brings its
+        // own of those.
+        bool plain = true;
+        forEachSub(*e, [&](const ZcDbEntity& sub) {
+            const ObjectData* d = sub.hostData();
+            plain = plain && sub.extensionDictionary().isNull() && !(d && !d->reactors().empty());
+            forEachKeptHandle(sub, [&](int, std::uint64_t) { plain = false; });
+        });
+        if (!plain)
+            return nullptr;
         auto release = [](ZcDbEntity* sub) {
             if (ObjectSlot* ss = sub->hostSlot()) {
                 ss->obj = nullptr;
@@ -317,10 +401,15 @@ public:
             t->setTextStyle(copyRecord(mFrom->textStyleTable, mTo->textStyleTable, t->textStyle()));
         if (auto* t = ZcDbMText::cast(copy))
             t->setTextStyle(copyRecord(mFrom->textStyleTable, mTo->textStyleTable, t->textStyle()));
+        ZcDbObjectId pictured;
         if (auto* d = ZcDbDimension::cast(copy)) {
             d->setDimensionStyle(
                 copyRecord(mFrom->dimStyleTable, mTo->dimStyleTable, d->dimensionStyle()));
-            d->setDimBlockId(ZcDbObjectId());
+            // A picture that shows the dimension as it stands is the one
+            // its style drew (another program's, its every setting): the
+            // copy keeps one of its own. Another is drawn anew.
+            pictured = pictureAsDrawn(*ZcDbDimension::cast(e));
+            d->setDimBlockId(pictured);
         }
         if (auto* l = ZcDbLeader::cast(copy)) {
             l->setDimensionStyle(
@@ -342,6 +431,24 @@ public:
             p->setSeqendHandle(0);
         if (auto* r = ZcDbBlockReference::cast(copy))
             r->setSeqendHandle(0);
+        // The copy's attributes and vertices are copies too, made with the
+        // entity: each owns nothing and is named by nothing until what its
+        // source owns is copied for it, once it is in the drawing.
+        std::vector<std::pair<ObjectSlot*, ZcDbEntity*>> subs;
+        std::vector<ObjectSlot*> subSources;
+        if (copy != e)
+            forEachSub(*e, [&](const ZcDbEntity& sub) { subSources.push_back(sub.hostSlot()); });
+        if (!subSources.empty()) {
+            std::size_t i = 0;
+            forEachSub(*copy, [&](const ZcDbEntity& sub) {
+                auto* c = const_cast<ZcDbEntity*>(&sub);
+                UndoAccess::setExtDictRaw(*c, ZcDbObjectId());
+                if (c->hostData() && !std::as_const(*c->hostData()).reactors().empty())
+                    c->hostDataRef().reactorsRef().clear();
+                if (i < subSources.size())
+                    subs.emplace_back(subSources[i++], c);
+            });
+        }
         // An entity is appended only with its applications registered.
         copyApplications(*copy);
         int mode = btr->openMode();
@@ -370,9 +477,72 @@ public:
                     sources.push_back(h ? mFrom->find(h) : nullptr);
                 mKeptHatches.emplace_back(nid, std::move(sources));
             }
+        if (!pictured.isNull())
+            mPictured.push_back(nid);
         copy->close();
         copied(source, nid);
+        for (const auto& [from, sub] : subs)
+            copied(from, sub->objectId());
         return Zcad::eOk;
+    }
+
+    // Calls f with each attribute of a block reference or vertex of a
+    // polyline, in order.
+    template <class F> static void forEachSub(const ZcDbEntity& e, F f)
+    {
+        if (auto* p = ZcDbPolylineBase::cast(&e))
+            for (const ZcDbEntity* v : p->vertexObjects())
+                f(*v);
+        if (auto* r = ZcDbBlockReference::cast(&e))
+            for (const ZcDbAttribute* a : r->attributes())
+                f(*a);
+    }
+
+    // The copy of the picture of a dimension the host draws, when the
+    // picture shows the dimension as it stands (read with it, or drawn for
+    // it and not changed since); null otherwise.
+    ZcDbObjectId pictureAsDrawn(const ZcDbDimension& d)
+    {
+        const ZcDbObjectId src = d.dimBlockId();
+        auto* b = mFrom->object<ZcDbBlockTableRecord>(src);
+        const auto known = mFrom->dimensionState.find(d.hostSlot());
+        if (!b || !b->isAnonymous() || !liveIn(*mFrom, src) ||
+            known == mFrom->dimensionState.end() || known->second != dimensionDefinition(d))
+            return {};
+        return picture(src);
+    }
+
+    // The dimensions given their pictures' copies are known to be drawn
+    // by them: a save draws them anew only once they change.
+    void keepPictures()
+    {
+        for (const ZcDbObjectId& id : mPictured)
+            if (auto* d = liveIn(*mTo, id) ? ZcDbDimension::cast(id.slot()->obj) : nullptr;
+                d && liveIn(*mTo, d->dimBlockId()))
+                mTo->dimensionState[id.slot()] = dimensionDefinition(*d);
+    }
+
+    // A copied draw-order table (a block definition's) orders the copies
+    // of its source's entities, in its copied block.
+    void sortCopies()
+    {
+        for (const auto& [source, copy] : mSortCopies) {
+            auto* t = liveIn(*mTo, copy) ? ZcDbSortentsTable::cast(copy.slot()->obj) : nullptr;
+            const ZcDbObject* from = t ? sourceOf(source) : nullptr;
+            auto* f = from ? ZcDbSortentsTable::cast(from) : nullptr;
+            if (!f)
+                continue;
+            std::vector<ZcDbSortentsTable::Pair> pairs;
+            for (const ZcDbSortentsTable::Pair& p : f->pairs())
+                if (ZcDbObjectId c = p.entity.slot() ? copyOf(p.entity.slot()) : ZcDbObjectId();
+                    !c.isNull())
+                    pairs.push_back({c, p.sortHandle});
+            const ZcDbObjectId block =
+                f->blockId().slot() ? known(f->blockId().slot()) : ZcDbObjectId();
+            WriteScope change(*t);
+            t->setPairsRaw(std::move(pairs));
+            t->setBlockId(block);
+        }
     }
 
     // A copied hatch follows the copies of the objects that bound it, which
@@ -520,6 +690,8 @@ public:
                 return ZcDbObjectId();
             }
             o->close();
+            if (ZcDbSortentsTable::cast(o))
+                mSortCopies.emplace_back(owned, id);
             noteCopy(owned, id, owners);
             return id;
         };
@@ -820,6 +992,15 @@ public:
     std::unordered_map<const ObjectSlot*, ZcDbObjectId> mRecords;
     std::unordered_set<std::string> mApps;
     std::map<ZcDbObjectId, ZcDbObjectId> mBlocks;
+    // The pictures made for copied dimensions; while one is filled, the
+    // copies of pictures made for the dimensions inside it, by source.
+    std::unordered_set<const ObjectSlot*> mPictures;
+    bool mFillingPicture = false;
+    std::unordered_map<const ObjectSlot*, ZcDbObjectId> mInnerPictures;
+    // The copied dimensions drawn by their pictures' copies.
+    std::vector<ZcDbObjectId> mPictured;
+    // The copied draw-order tables, by source slot.
+    std::vector<std::pair<const ObjectSlot*, ZcDbObjectId>> mSortCopies;
     // What the source's objects became: their copies (in the order made,
     // and indexed by copyOf), and the target's own objects that stand for
     // them (found or made at the same place).

@@ -160,9 +160,22 @@ Zcad::ErrorStatus ZcDbObject::erase(bool erasing)
     mSlot->erased = erasing;
     if (ZcDbSymbolTableRecord::cast(this))
         implOf(mSlot->db)->symbolsChanged();
+    // An extension dictionary, a dictionary's entries and the objects owned
+    // through handles kept as read (an image's reactor) go with their owner;
+    // so do those of its vertices and attributes, which go with it.
+    std::vector<std::pair<ZcDbObjectId, ZcDbObjectId>> owned; // owner, owned
+    auto ownedBy = [&](const ZcDbObject& o) {
+        if (!o.extensionDictionary().isNull())
+            owned.emplace_back(o.objectId(), o.extensionDictionary());
+        for (const ZcDbObjectId& id : keptOwned(o))
+            owned.emplace_back(o.objectId(), id);
+    };
+    ownedBy(*this);
     auto setSub = [&](ZcDbEntity* e) {
-        if (e->hostSlot())
+        if (e->hostSlot()) {
             e->hostSlot()->erased = erasing;
+            ownedBy(*e);
+        }
     };
     if (auto* p = ZcDbPolylineBase::cast(this))
         for (ZcDbEntity* v : p->vertexObjects())
@@ -170,20 +183,13 @@ Zcad::ErrorStatus ZcDbObject::erase(bool erasing)
     if (auto* b = ZcDbBlockReference::cast(this))
         for (ZcDbAttribute* a : b->attributes())
             setSub(a);
-    // An extension dictionary, a dictionary's entries and the objects owned
-    // through handles kept as read (an image's reactor) go with their owner.
-    std::vector<ZcDbObjectId> owned;
-    if (!mExtDict.isNull())
-        owned.push_back(mExtDict);
     if (auto* d = ZcDbDictionary::cast(this))
         for (auto& e : d->entries())
-            owned.push_back(e.id);
-    const std::vector<ZcDbObjectId> kept = keptOwned(*this);
-    owned.insert(owned.end(), kept.begin(), kept.end());
-    for (const ZcDbObjectId& id : owned) {
+            owned.emplace_back(objectId(), e.id);
+    for (const auto& [owner, id] : owned) {
         ZcDbObject* o = nullptr;
         if (zcdbOpenZcDbObject(o, id, ZcDb::kForWrite, true) == Zcad::eOk) {
-            if (o->ownerId() == objectId())
+            if (o->ownerId() == owner)
                 o->erase(erasing);
             o->close();
         }

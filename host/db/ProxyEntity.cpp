@@ -7,6 +7,7 @@
 #include "EntityCommon.h"
 #include "KeptGroups.h"
 #include "KeptHatch.h"
+#include "host_drawing/BlockNesting.h"
 #include "host_drawing/ShortestReal.h"
 
 #include <algorithm>
@@ -62,8 +63,9 @@ ImageFrame imageFrame(const std::wstring& type, const std::vector<Group>& groups
 // type's own: a point (x, y and z in the codes c, c + 10 and c + 20), in
 // world coordinates or in the entity's plane (its OCS, by its normal, 210);
 // a direction (turned, its length kept); the normal itself; a length
-// (scaled); an angle of the plane, in degrees.
-enum class Moves { Point, PlanePoint, Direction, Normal, Length, Angle };
+// (scaled); a length that a mirror also turns over (an underlay's y scale,
+// as a block reference's); an angle of the plane, in degrees.
+enum class Moves { Point, PlanePoint, Direction, Normal, Length, MirroredLength, Angle };
 struct KeptPart {
     const char* subclass;
     std::vector<std::pair<int, Moves>> codes;
@@ -86,6 +88,13 @@ const KeptGeometry* keptGeometry(const std::wstring& type)
                                  {11, Moves::PlanePoint},
                                  {12, Moves::PlanePoint},
                                  {210, Moves::Normal}}};
+    const KeptPart underlay = {"AcDbUnderlayReference",
+                               {{10, Moves::Point},
+                                {41, Moves::Length},
+                                {42, Moves::MirroredLength},
+                                {43, Moves::Length},
+                                {50, Moves::Angle},
+                                {210, Moves::Normal}}};
     static const KeptGeometry table[] = {
         // Control and fit points, the start and end tangents, the plane.
         {L"SPLINE",
@@ -111,6 +120,12 @@ const KeptGeometry* keptGeometry(const std::wstring& type)
             {41, Moves::Length},
             {42, Moves::Length}}}}},
         {L"MESH", {{"AcDbSubDMesh", {{10, Moves::Point}}}}},
+        // An underlay by its insertion point, its scale in x, y and z, its
+        // rotation and its plane; its clipping boundary (11) is in its own
+        // coordinates and stays.
+        {L"PDFUNDERLAY", {underlay}},
+        {L"DWFUNDERLAY", {underlay}},
+        {L"DGNUNDERLAY", {underlay}},
         {L"DIMENSION",
          {dimension,
           {"AcDbAlignedDimension", {{13, Moves::Point}, {14, Moves::Point}, {50, Moves::Angle}}},
@@ -195,11 +210,13 @@ bool transformed(const std::vector<Group>& groups, const KeptGeometry& k, const 
     const bool turns = t.mirrored || t.angle(0.0) != 0.0;
     bool ok = true;
     eachMoved(groups, k, [&](std::size_t i, Moves moves, std::size_t end) {
-        if (moves == Moves::Length || moves == Moves::Angle) {
+        if (moves == Moves::Length || moves == Moves::MirroredLength || moves == Moves::Angle) {
             double v = 0.0;
             ok = ok && numberAt(groups, long(i), v);
             if (moves == Moves::Length)
                 values.emplace_back(i, v * scale);
+            else if (moves == Moves::MirroredLength)
+                values.emplace_back(i, v * (t.mirrored ? -scale : scale));
             else if (turns)
                 values.emplace_back(i, normAngle(t.angle(v * M_PI / 180.0)) * 180.0 / M_PI);
             return i;
@@ -238,6 +255,177 @@ bool transformed(const std::vector<Group>& groups, const KeptGeometry& k, const 
     return ok;
 }
 
+// What a transform does to a group of a multileader, by the part of it the
+// group is in (its properties, its context, a leader of the context, a line
+// of a leader: the codes mean other things in each) and its code.
+enum class LeaderMoves {
+    None,
+    Point,     // a world position
+    Direction, // turned, its length kept
+    Length,    // scaled
+    Angle,     // an angle of the plane, in radians
+    Scales,    // scale factors in x, y and z, as a block reference's
+    TextWay,   // the text's direction: turned, and read from the left after a mirror
+    PlaneY,    // the plane's y axis: turned, and kept on the left of its x axis
+    Matrix     // a block's transform, sixteen values by rows
+};
+
+LeaderMoves leaderMoves(int part, int code)
+{
+    using M = LeaderMoves;
+    switch (part) {
+    case 0: // the properties after the context
+        return code == 10                 ? M::Scales
+               : code == 41 || code == 42 ? M::Length
+               : code == 43               ? M::Angle
+                                          : M::None;
+    case 1: // the context
+        switch (code) {
+        case 10:
+        case 12:
+        case 15:
+        case 110:
+            return M::Point;
+        case 11:
+        case 14:
+        case 111:
+            return M::Direction;
+        case 13:
+            return M::TextWay;
+        case 112:
+            return M::PlaneY;
+        case 16:
+            return M::Scales;
+        case 40:
+        case 41:
+        case 43:
+        case 44:
+        case 140:
+        case 145:
+            return M::Length;
+        case 42:
+        case 46:
+            return M::Angle;
+        case 47:
+            return M::Matrix;
+        default:
+            return M::None;
+        }
+    case 2: // a leader
+        return code == 10 || code == 12 || code == 13 ? M::Point
+               : code == 11                           ? M::Direction
+               : code == 40                           ? M::Length
+                                                      : M::None;
+    default: // a line of a leader
+        return code >= 10 && code <= 12 ? M::Point : M::None;
+    }
+}
+
+// Calls f with the place of each group of a multileader that a transform
+// changes, what it does to it and the end of its part; f gives the place of
+// the last group it took. False for one without its part.
+template <class F> bool eachLeaderGroup(const std::vector<Group>& groups, F f)
+{
+    const auto [begin, end] = ownPart(groups, "AcDbMLeader");
+    if (begin == end)
+        return false;
+    int part = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        const int code = groups[i].code;
+        if (code >= 300 && code <= 305) {
+            // Its context, a leader and a leader's line begin with 300, 302
+            // and 304, and end with 301, 303 and 305.
+            part = code == 300 || code == 303   ? 1
+                   : code == 302 || code == 305 ? 2
+                   : code == 304                ? 3
+                                                : 0;
+            continue;
+        }
+        if (const LeaderMoves moves = leaderMoves(part, code); moves != LeaderMoves::None)
+            i = f(i, moves, end);
+    }
+    return true;
+}
+
+// The new values of the multileader's group i (and the groups after it that
+// make one value with it) under m; false when one holds no number or a
+// point lacks its y. last is the place of the last group taken. Mirrored,
+// its text still reads from the left, as other programs mirror text.
+bool leaderValues(const std::vector<Group>& groups, std::size_t i, std::size_t end,
+                  LeaderMoves moves, const ZcGeMatrix3d& m, const PlaneTransform& t,
+                  std::vector<std::pair<std::size_t, double>>& values, std::size_t& last)
+{
+    const double scale = m.scale();
+    last = i;
+    if (moves == LeaderMoves::Length || moves == LeaderMoves::Angle) {
+        double v = 0.0;
+        if (!numberAt(groups, long(i), v))
+            return false;
+        values.emplace_back(i, moves == LeaderMoves::Length ? v * scale : t.angle(v));
+        return true;
+    }
+    if (moves == LeaderMoves::Matrix) {
+        // Sixteen groups of the code, the rows of a 4 by 4 matrix.
+        double a[16];
+        for (std::size_t k = 0; k < 16; ++k)
+            if (i + k >= end || groups[i + k].code != 47 || !numberAt(groups, long(i + k), a[k]))
+                return false;
+        for (std::size_t r = 0; r < 3; ++r)
+            for (std::size_t c = 0; c < 4; ++c) {
+                double v = m.entry[r][3] * a[12 + c];
+                for (std::size_t k = 0; k < 3; ++k)
+                    v += m.entry[r][k] * a[4 * k + c];
+                values.emplace_back(i + 4 * r + c, v);
+            }
+        last = i + 15;
+        return true;
+    }
+    ZcGeVector3d v;
+    std::array<long, 3> at;
+    if (!coordinates(groups, i, end, v, at))
+        return false;
+    ZcGeVector3d out;
+    switch (moves) {
+    case LeaderMoves::Point:
+        out = (m * (ZcGePoint3d::kOrigin + v)).asVector();
+        break;
+    case LeaderMoves::Scales:
+        out = ZcGeVector3d(v.x * scale, v.y * (t.mirrored ? -scale : scale), v.z * scale);
+        break;
+    default:
+        out = m * v;
+        if (const double length = out.length(); length > 0.0)
+            out *= v.length() / length;
+        if (t.mirrored && moves == LeaderMoves::PlaneY)
+            out = -out;
+        if (t.mirrored && moves == LeaderMoves::TextWay &&
+            (out.x < -1e-12 || (std::abs(out.x) <= 1e-12 && out.y < 0)))
+            out = -out;
+        break;
+    }
+    for (std::size_t d = 0; d < 3; ++d)
+        if (at[d] >= 0)
+            values.emplace_back(std::size_t(at[d]), out[int(d)]);
+    last = std::size_t(at[2] >= 0 ? at[2] : at[1]);
+    return true;
+}
+
+// The new values of a multileader's groups under m, by place; false, with
+// nothing to change, when a group holds no number or a point lacks its y.
+bool transformedLeader(const std::vector<Group>& groups, const ZcGeMatrix3d& m,
+                       std::vector<std::pair<std::size_t, double>>& values)
+{
+    const PlaneTransform t(ZcGeVector3d::kZAxis, m);
+    bool ok = true;
+    const bool found =
+        eachLeaderGroup(groups, [&](std::size_t i, LeaderMoves moves, std::size_t end) {
+            std::size_t last = i;
+            ok = ok && leaderValues(groups, i, end, moves, m, t, values, last);
+            return last;
+        });
+    return found && ok;
+}
+
 // The frame's point or vector k (0 the insertion point, 1 and 2 the pixel
 // vectors, 3 the size); false when a group holds no number.
 bool frameValue(const std::vector<Group>& groups, const ImageFrame& f, std::size_t k,
@@ -266,6 +454,18 @@ Zcad::ErrorStatus ZcDbProxyEntity::getGeomExtents(ZcDbExtents& ext) const
         for (const ZcGeVector3d& off : {ZcGeVector3d(), across * w, up * h, across * w + up * h})
             ext.addPoint(corner + off);
         return Zcad::eOk;
+    }
+    if (mDxfName == L"MULTILEADER") {
+        // Its positions, not its directions and sizes.
+        ext = ZcDbExtents();
+        eachLeaderGroup(mGroups, [&](std::size_t i, LeaderMoves moves, std::size_t end) {
+            ZcGeVector3d p;
+            std::array<long, 3> at;
+            if (moves == LeaderMoves::Point && coordinates(mGroups, i, end, p, at))
+                ext.addPoint(ZcGePoint3d::kOrigin + p);
+            return i;
+        });
+        return ext.isEmpty() ? Zcad::eInvalidExtents : Zcad::eOk;
     }
     if (const KeptGeometry* k = keptGeometry(mDxfName)) {
         // Its points, not its directions.
@@ -331,6 +531,18 @@ Zcad::ErrorStatus ZcDbProxyEntity::subTransformBy(const ZcGeMatrix3d& m)
             movePicture(m);
         return Zcad::eOk;
     }
+    if (mDxfName == L"MULTILEADER") {
+        if (!finiteValue(m))
+            return Zcad::eInvalidInput;
+        std::vector<std::pair<std::size_t, double>> values;
+        if (!transformedLeader(mGroups, m, values))
+            return Zcad::eInvalidInput;
+        assertWriteEnabled();
+        for (const auto& [i, v] : values)
+            if (double was = 0.0; !numberAt(mGroups, long(i), was) || was != v)
+                mGroups[i].value = realText(v);
+        return Zcad::eOk;
+    }
     const ImageFrame f = imageFrame(mDxfName, mGroups);
     if (!f.found)
         return Zcad::eNotApplicable;
@@ -360,17 +572,12 @@ void ZcDbProxyEntity::movePicture(const ZcGeMatrix3d& m)
 {
     static thread_local bool moving = false;
     DatabaseImpl* d = implOf(database());
-    const long at = groupIn(mGroups, "AcDbDimension", 2);
-    if (moving || !d || at < 0)
-        return;
-    const std::wstring name = fromUtf8(mGroups[std::size_t(at)].value);
-    auto* block = name.size() > 1 && name[0] == L'*'
-                      ? d->object<ZcDbBlockTableRecord>(d->findRecord(d->blockTable, name))
-                      : nullptr;
     // Only an anonymous block is a picture: a dimension naming a layout's
     // block would move what the layout holds.
-    if (!block || !block->isAnonymous())
+    const ObjectSlot* picture = d && !moving ? dimensionPicture(*d, *this) : nullptr;
+    if (!picture)
         return;
+    auto* block = static_cast<ZcDbBlockTableRecord*>(picture->obj);
     struct Moving {
         Moving() { moving = true; }
         ~Moving() { moving = false; }

@@ -114,6 +114,19 @@ public:
     }
 
 private:
+    // An entity of an erased block (or a vertex or attribute of one) goes
+    // with its block, as the file leaves both out: erasing a block record
+    // leaves its entities as they were, so that U brings the block back
+    // whole, and the audit does not take them for objects of no owner.
+    static bool goneWithBlock(const ObjectSlot& s)
+    {
+        const ObjectSlot* owner = s.obj->ownerId().slot();
+        if (owner && owner->obj && !owner->erased && ZcDbEntity::cast(owner->obj))
+            owner = owner->obj->ownerId().slot();
+        return owner && owner->obj && owner->erased && ZcDbBlockTableRecord::cast(owner->obj) &&
+               ZcDbEntity::cast(s.obj);
+    }
+
     // The live objects by handle; objects of one handle (a file's duplicate)
     // in slot order.
     std::vector<ObjectSlot*> liveByHandle() const
@@ -121,7 +134,7 @@ private:
         std::vector<ObjectSlot*> order;
         order.reserve(mDb.slots.size());
         for (ObjectSlot& s : mDb.slots)
-            if (live(s))
+            if (live(s) && !goneWithBlock(s))
                 order.push_back(&s);
         // Objects are made in handle order: a drawing built in a session
         // needs no sort, and one read from a file nearly none.
@@ -614,12 +627,14 @@ private:
             return "'" + toUtf8(static_cast<ZcDbBlockTableRecord*>(b->obj)->name()) + "'";
         };
         for (const LoopingReference& loop : loopingReferences(mDb)) {
-            auto* ref = static_cast<ZcDbBlockReference*>(loop.reference->obj);
-            const ObjectSlot* to = ref->blockTableRecord().slot();
-            const std::string msg = to == loop.block
-                                        ? "reference to block " + name(to) + " inside that block"
-                                        : "reference to block " + name(to) + " inside block " +
-                                              name(loop.block) + ", which " + name(to) + " holds";
+            ZcDbObject* ref = loop.reference->obj;
+            const ObjectSlot* to = loop.to;
+            const std::string what = ZcDbBlockReference::cast(ref)
+                                         ? "reference to block " + name(to)
+                                         : "dimension drawn by block " + name(to);
+            const std::string msg = to == loop.block ? what + " inside that block"
+                                                     : what + " inside block " + name(loop.block) +
+                                                           ", which " + name(to) + " holds";
             finding(AuditCode::BlockNestsItself, *loop.reference, msg, "erased",
                     [&] { mErase.push_back(ref); });
         }

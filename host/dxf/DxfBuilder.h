@@ -106,6 +106,7 @@ private:
         return x;
     }
     ZcDbObjectId proxyEntity(const std::string& type, const ZcDbObjectId& block);
+    std::size_t keptGroupsInto(ZcDbObject& o, const Head& h);
 
     // ---- What the reading mends of other writers' files (DxfReadRepairs.cpp).
     void negativeRadius(ZcDbObject* obj, int line);

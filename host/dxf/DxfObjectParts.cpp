@@ -135,6 +135,11 @@ std::size_t xdataStart(const ZcDbObject& obj, const std::vector<RawGroup>& group
             ++from;
         return from;
     }
+    return keptXdataStart(groups, from);
+}
+
+std::size_t keptXdataStart(const std::vector<RawGroup>& groups, std::size_t from)
+{
     std::size_t start = groups.size();
     for (std::size_t i = groups.size(); i > from; --i) {
         const int code = groups[i - 1].code;

@@ -35,6 +35,12 @@ std::string_view readXdataInto(const std::vector<RawGroup>& groups, std::size_t 
                                DatabaseImpl& db, std::vector<bool>& used, std::string& blob,
                                const FileText& text);
 
+// Where the extended data of the groups of an object the host keeps as
+// read begins (their end for none): the run of extended-data groups at
+// their end, from its first 1001; a 1001 before it, with groups of other
+// codes after it, is the object's own.
+std::size_t keptXdataStart(const std::vector<RawGroup>& groups, std::size_t from);
+
 // What an object's groups after its head hold beside its fields.
 struct Body {
     std::string_view xdata; // in the blob given to readBody

@@ -351,13 +351,11 @@ ZcDbObjectId Builder::proxyEntity(const std::string& type, const ZcDbObjectId& b
     Head h = head(false);
     auto* p = new ZcDbProxyEntity;
     p->setOriginalDxfName(fromUtf8(type));
-    for (std::size_t i = h.end; i < mGroups.size(); ++i)
-        p->groups().push_back(
-            {mGroups[i].code, std::string(mFileText.utf8(mGroups[i].value, mRoom))});
+    const std::size_t xdata = keptGroupsInto(*p, h);
     ZcDbObjectId id = attach(p, h, block);
     // The layer is known so that selection and the auditor see it.
     ZcDbObjectId layer = mDb.layerZero;
-    for (std::size_t i = h.end; i < mGroups.size(); ++i)
+    for (std::size_t i = h.end; i < xdata; ++i)
         if (mGroups[i].code == 8) {
             std::wstring name = mFileText.wide(mGroups[i].value);
             layer = resolve(mDb.layerTable, name, L"0", mGroups[i].line);
@@ -372,6 +370,24 @@ ZcDbObjectId Builder::proxyEntity(const std::string& type, const ZcDbObjectId& b
     p->setLinetype(mDb.byLayer);
     UndoAccess::setOpenMode(*p, ZcDb::kNotOpen);
     return id;
+}
+
+// The groups of an object kept as read after its head h, into its own;
+// the run of extended data at their end as its extended data, which a copy
+// registers and a transform carries as every other object's (see
+// keptXdataStart). Where that run begins.
+std::size_t Builder::keptGroupsInto(ZcDbObject& o, const Head& h)
+{
+    const std::size_t xdata = keptXdataStart(mGroups, h.end);
+    std::vector<ZcDbProxyEntity::Group>& groups = ZcDbProxyEntity::cast(&o)
+                                                      ? ZcDbProxyEntity::cast(&o)->groups()
+                                                      : ZcDbProxyObject::cast(&o)->groups();
+    for (std::size_t i = h.end; i < xdata; ++i)
+        groups.push_back({mGroups[i].code, std::string(mFileText.utf8(mGroups[i].value, mRoom))});
+    if (const std::string_view x = readXdataInto(mGroups, xdata, mDb, mUsed, mXdata, mFileText);
+        !x.empty())
+        o.hostDataRef().xdata = XdataBytes(x);
+    return xdata;
 }
 
 } // namespace host::dxfread

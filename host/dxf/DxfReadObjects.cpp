@@ -28,9 +28,7 @@ void Builder::objects()
             Head h = head(false);
             auto* p = new ZcDbProxyObject;
             p->setOriginalDxfName(fromUtf8(type));
-            for (std::size_t i = h.end; i < mGroups.size(); ++i)
-                p->groups().push_back(
-                    {mGroups[i].code, std::string(mFileText.utf8(mGroups[i].value, mRoom))});
+            keptGroupsInto(*p, h);
             id = attach(p, h, ZcDbObjectId());
         }
         // The first dictionary without an owner is the root.

@@ -465,12 +465,6 @@ double Editor::pickRadius() const
     return px * h / kScreenHeight;
 }
 
-double Editor::pixelSize() const
-{
-    DocumentState* d = doc();
-    return (d ? d->view.height : View().height) / kScreenHeight;
-}
-
 // ---------------------------------------------------------------------------
 void Editor::newSelectionSet(const std::vector<ZcDbObjectId>& ids, ads_name result)
 {

@@ -9,6 +9,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <iostream>
+#include <limits>
 
 #include "HostFormat.h"
 #include "host/Editor.h"
@@ -78,7 +79,29 @@ std::optional<long long> parseInteger(std::wstring_view text)
     return std::wcstoll(t.c_str(), nullptr, 10);
 }
 
-std::optional<ZcGePoint3d> parsePoint(std::wstring_view text, const ZcGePoint3d& lastPoint)
+namespace {
+
+// Half a unit of the last digit a number was typed with: "12.34" is known
+// to 0.005, "12" to 0.5, "1.25e3" to 5. The text is one parseReal reads.
+double halfUnitOf(std::wstring_view number)
+{
+    const std::wstring t = trimmed(number);
+    const std::size_t e = t.find_first_of(L"eE");
+    const std::wstring_view mantissa = std::wstring_view(t).substr(0, e);
+    const std::size_t dot = mantissa.find(L'.');
+    const long decimals = dot == std::wstring_view::npos ? 0 : long(mantissa.size() - dot - 1);
+    // A finite number's exponent is small; the clamp only keeps pow finite.
+    const long exponent =
+        e == std::wstring::npos
+            ? 0
+            : std::clamp(std::wcstol(t.c_str() + e + 1, nullptr, 10), -400L, 400L);
+    return 0.5 * std::pow(10.0, double(exponent - decimals));
+}
+
+} // namespace
+
+std::optional<ZcGePoint3d> parsePoint(std::wstring_view text, const ZcGePoint3d& lastPoint,
+                                      double* knownTo)
 {
     std::wstring t = trimmed(text);
     if (t.empty())
@@ -87,25 +110,42 @@ std::optional<ZcGePoint3d> parsePoint(std::wstring_view text, const ZcGePoint3d&
     ZcGePoint3d base = relative ? lastPoint : ZcGePoint3d();
     if (relative) {
         t = trimmed(std::wstring_view(t).substr(1));
-        if (t.empty())
+        if (t.empty()) {
+            if (knownTo)
+                *knownTo = 0.0;
             return lastPoint;
+        }
     }
     std::size_t lt = t.find(L'<');
     if (lt != std::wstring::npos) {
-        std::optional<double> d = parseReal(std::wstring_view(t).substr(0, lt));
-        std::optional<double> a = parseReal(std::wstring_view(t).substr(lt + 1));
+        const std::wstring_view dText = std::wstring_view(t).substr(0, lt);
+        const std::wstring_view aText = std::wstring_view(t).substr(lt + 1);
+        std::optional<double> d = parseReal(dText);
+        std::optional<double> a = parseReal(aText);
         if (!d || !a)
             return std::nullopt;
         double rad = *a * M_PI / 180.0;
+        // Along the direction the distance's last digit, across it the
+        // angle's, turned into a length at that distance.
+        if (knownTo)
+            *knownTo =
+                std::min(halfUnitOf(dText), std::fabs(*d) * halfUnitOf(aText) * M_PI / 180.0);
         return ZcGePoint3d(base.x + *d * std::cos(rad), base.y + *d * std::sin(rad), base.z);
     }
     std::vector<double> parts;
+    double finest = std::numeric_limits<double>::infinity();
     std::size_t start = 0;
     for (;;) {
         std::size_t comma = t.find(L',', start);
-        std::optional<double> v = parseReal(std::wstring_view(t).substr(start, comma - start));
+        const std::wstring_view part = std::wstring_view(t).substr(start, comma - start);
+        std::optional<double> v = parseReal(part);
         if (!v)
             return std::nullopt;
+        // The plan coordinates tell how closely the point was typed; the
+        // finer of the two, since trailing zeros are usually left off
+        // ("5310.25,3240.5" is typed to the centimetre).
+        if (parts.size() < 2)
+            finest = std::min(finest, halfUnitOf(part));
         parts.push_back(*v);
         if (comma == std::wstring::npos)
             break;
@@ -113,6 +153,8 @@ std::optional<ZcGePoint3d> parsePoint(std::wstring_view text, const ZcGePoint3d&
     }
     if (parts.size() < 2 || parts.size() > 3)
         return std::nullopt;
+    if (knownTo)
+        *knownTo = finest;
     return ZcGePoint3d(base.x + parts[0], base.y + parts[1],
                        base.z + (parts.size() == 3 ? parts[2] : 0.0));
 }

@@ -158,51 +158,79 @@ std::vector<std::uint64_t> drawKeys(ZcDbDatabase* db, const std::vector<ZcDbObje
     return keys;
 }
 
+// How near to each other geometry lies that a pick at p, known to knownTo,
+// cannot tell apart. Geometry lying in one place far from the origin
+// differs by the rounding of its coordinates.
+double samePlace(const ZcGePoint2d& p, double knownTo)
+{
+    return knownTo + 1e-13 * (1.0 + std::fabs(p.x) + std::fabs(p.y));
+}
+
 } // namespace
 
 std::vector<ZcDbObjectId> pickEntities(Editor& ed, const ZcGePoint2d& p, const Filter* filter,
-                                       const EntityTest* accepts)
+                                       const EntityTest* accepts, double knownTo)
 {
     // What the user pointed at: of the entities within the aperture, the
     // nearest drawn geometry (outlines, the marks of texts; a 3D face is its
     // edges). The inside of a fill counts only where no outline is within
     // the aperture: the boundary drawn over a slope analysis's hatched cells
-    // is taken on its edge, a cell's hatch deep inside it. What lies within
-    // a pixel of the nearest is as near as the screen can show: a point
-    // typed to the centimetre beside a line takes the line, as the cell
-    // line it runs on does, and draw order puts the one on top first, as a
-    // screen would show it.
+    // is taken on its edge, a cell's hatch deep inside it. What lies as near
+    // as the point is known (half a unit of its last typed digit) cannot be
+    // told apart by it: a point typed to the centimetre beside a line takes
+    // the line, as the cell line it runs on does, and draw order puts the
+    // one on top first, as a screen would show it. The view bounds only how
+    // far the pick reaches: what one pixel of it spans says nothing of what
+    // the user meant, and after ZOOM E over a survey with a stray entity at
+    // 0,0 a pixel spans hundreds of metres.
     const double r = ed.pickRadius();
-    Box2 area(p.x - r, p.y - r, p.x + r, p.y + r);
+    const double same = samePlace(p, knownTo);
     std::vector<ZcDbObjectId> outlines, fills;
     std::vector<double> distances;
     double nearest = std::numeric_limits<double>::infinity();
     LayerStates layers;
-    for (const ZcDbObjectId& id : candidates(ed, &area)) {
-        Opened<ZcDbEntity> e(id, ZcDb::kForRead);
-        if (!e || e->visibility() == ZcDb::kInvisible || layers.hidden(*e))
-            continue;
-        if (filter && !filter->matches(*e))
-            continue;
-        Shape s;
-        if (!shapeOf(*e, s) || !s.box.intersects(area))
-            continue;
-        const ShapeAtPick at = shapeAtPick(s, p);
-        if (at.outline > r && !at.insideFill)
-            continue;
-        if (accepts && !(*accepts)(*e))
-            continue;
-        if (at.outline <= r) {
-            outlines.push_back(id);
-            distances.push_back(at.outline);
-            nearest = std::min(nearest, at.outline);
-        } else {
-            fills.push_back(id);
+    // Entities within a box of reach + same, of which those at reach or
+    // nearer are known to be the nearest and all that tie with them.
+    const auto look = [&](double reach) {
+        const double box = std::min(r, reach + same);
+        Box2 area(p.x - box, p.y - box, p.x + box, p.y + box);
+        outlines.clear();
+        fills.clear();
+        distances.clear();
+        nearest = std::numeric_limits<double>::infinity();
+        for (const ZcDbObjectId& id : candidates(ed, &area)) {
+            Opened<ZcDbEntity> e(id, ZcDb::kForRead);
+            if (!e || e->visibility() == ZcDb::kInvisible || layers.hidden(*e))
+                continue;
+            if (filter && !filter->matches(*e))
+                continue;
+            Shape s;
+            if (!shapeOf(*e, s) || !s.box.intersects(area))
+                continue;
+            const ShapeAtPick at = shapeAtPick(s, p);
+            if (at.outline > box && !at.insideFill)
+                continue;
+            if (accepts && !(*accepts)(*e))
+                continue;
+            if (at.outline <= box) {
+                outlines.push_back(id);
+                distances.push_back(at.outline);
+                nearest = std::min(nearest, at.outline);
+            } else {
+                fills.push_back(id);
+            }
         }
-    }
-    // A pixel, and no less than the rounding of coordinates far from the
-    // origin, by which geometry lying in one place differs.
-    const double same = std::max(ed.pixelSize(), 1e-13 * (1.0 + std::fabs(p.x) + std::fabs(p.y)));
+        return box;
+    };
+    // The aperture of a view of the whole survey spans all of it: the
+    // nearest is looked for in a small box around the pick first, widened
+    // until something is drawn there or the box is the aperture (where a
+    // fill alone counts), so that a pick on geometry reads only what lies
+    // around it. Without the spatial index every box reads the whole
+    // drawing: the aperture is read once.
+    double reach = useIndex() ? std::min(r, std::max(4.0 * same, r / 1024.0)) : r;
+    while (look(reach) < r && nearest > reach)
+        reach *= 16.0;
     std::vector<ZcDbObjectId> tied;
     for (std::size_t i = 0; i < outlines.size(); ++i)
         if (distances[i] <= nearest + same)
@@ -224,9 +252,9 @@ std::vector<ZcDbObjectId> pickEntities(Editor& ed, const ZcGePoint2d& p, const F
     return topFirst;
 }
 
-ZcDbObjectId pickEntity(Editor& ed, const ZcGePoint2d& p, const Filter* filter)
+ZcDbObjectId pickEntity(Editor& ed, const ZcGePoint2d& p, const Filter* filter, double knownTo)
 {
-    const std::vector<ZcDbObjectId> found = pickEntities(ed, p, filter, nullptr);
+    const std::vector<ZcDbObjectId> found = pickEntities(ed, p, filter, nullptr, knownTo);
     return found.empty() ? ZcDbObjectId() : found.front();
 }
 
@@ -322,7 +350,8 @@ int selectObjectsPrompt(Editor& ed, bool single, const Filter* filter,
                         found.push_back(id);
                 }
             } else if (t.kind == Token::Kind::Point) {
-                ZcDbObjectId id = pickEntity(ed, t.point.convert2d(), filter);
+                // A point handed over by code is exact.
+                ZcDbObjectId id = pickEntity(ed, t.point.convert2d(), filter, 0.0);
                 if (!id.isNull())
                     found.push_back(id);
             } else {
@@ -392,8 +421,9 @@ int selectObjectsPrompt(Editor& ed, bool single, const Filter* filter,
                     history.pop_back();
                 }
                 continue;
-            } else if (std::optional<ZcGePoint3d> p = parsePoint(r.text, doc->lastPoint)) {
-                ZcDbObjectId id = pickEntity(ed, p->convert2d(), filter);
+            } else if (double knownTo = 0.0; std::optional<ZcGePoint3d> p =
+                                                 parsePoint(r.text, doc->lastPoint, &knownTo)) {
+                ZcDbObjectId id = pickEntity(ed, p->convert2d(), filter, knownTo);
                 if (!id.isNull())
                     found.push_back(id);
             } else {
@@ -522,7 +552,7 @@ int zcedSSGet(const wchar_t* mode, const void* pt1, const void* pt2, const resbu
         if (!pt1)
             return RTERROR;
         const double* a = static_cast<const double*>(pt1);
-        ZcDbObjectId id = pickEntity(*ed, ZcGePoint2d(a[0], a[1]), f);
+        ZcDbObjectId id = pickEntity(*ed, ZcGePoint2d(a[0], a[1]), f, 0.0);
         if (!id.isNull())
             ids.push_back(id);
     } else if (m == L"I") {
@@ -615,10 +645,11 @@ int zcedSSMemb(const ads_name entity, const ads_name ss)
 namespace {
 
 // The entity prompt of zcedEntSel and hostEntSelOfKind: RTNORM with the
-// entities picked (see pickEntities), or RTREJ when entities of other
-// kinds alone lie there.
+// entities picked (see pickEntities) and how near to each other geometry
+// lies that the pick cannot tell apart (same), or RTREJ when entities of
+// other kinds alone lie there.
 int askEntity(const wchar_t* prompt, const EntityTest* accepts, std::vector<ZcDbObjectId>& picked,
-              ads_point pickedPoint)
+              ads_point pickedPoint, double* same)
 {
     picked.clear();
     Editor* ed = currentEditor();
@@ -630,6 +661,8 @@ int askEntity(const wchar_t* prompt, const EntityTest* accepts, std::vector<ZcDb
         if (r.kind == Reply::Kind::Cancel)
             return RTCAN;
         ZcGePoint3d at;
+        // A point handed over by code, and an entity named, are exact.
+        double knownTo = 0.0;
         bool named = false;
         if (r.kind == Reply::Kind::Token) {
             if (r.token.kind == Token::Kind::Name) {
@@ -655,7 +688,7 @@ int askEntity(const wchar_t* prompt, const EntityTest* accepts, std::vector<ZcDb
                 ed->setLastInput(*kw);
                 return RTKWORD;
             }
-            std::optional<ZcGePoint3d> p = parsePoint(t, ed->doc()->lastPoint);
+            std::optional<ZcGePoint3d> p = parsePoint(t, ed->doc()->lastPoint, &knownTo);
             if (!p) {
                 if (ig.flags & RSG_OTHER) {
                     ed->setLastInput(t);
@@ -667,11 +700,14 @@ int askEntity(const wchar_t* prompt, const EntityTest* accepts, std::vector<ZcDb
             at = *p;
         }
         if (!named) {
-            picked = pickEntities(*ed, at.convert2d(), nullptr, accepts);
+            picked = pickEntities(*ed, at.convert2d(), nullptr, accepts, knownTo);
             if (picked.empty())
-                return accepts && !pickEntity(*ed, at.convert2d(), nullptr).isNull() ? RTREJ
-                                                                                     : RTERROR;
+                return accepts && !pickEntity(*ed, at.convert2d(), nullptr, knownTo).isNull()
+                           ? RTREJ
+                           : RTERROR;
         }
+        if (same)
+            *same = samePlace(at.convert2d(), knownTo);
         if (pickedPoint) {
             pickedPoint[0] = at.x;
             pickedPoint[1] = at.y;
@@ -688,14 +724,26 @@ int zcedEntSel(const wchar_t* prompt, ads_name entity, ads_point pickedPoint)
     if (!entity)
         return RTERROR;
     std::vector<ZcDbObjectId> picked;
-    const int rc = askEntity(prompt, nullptr, picked, pickedPoint);
+    const int rc = askEntity(prompt, nullptr, picked, pickedPoint, nullptr);
     if (rc != RTNORM)
         return rc;
     return zcdbGetZdsName(entity, picked.front()) == Zcad::eOk ? RTNORM : RTERROR;
 }
 
-int hostEntSelOfKind(const wchar_t* prompt, host::FunctionRef<bool(const ZcDbEntity&)> accepts,
-                     std::vector<ZcDbObjectId>& picked, ads_point pickedPoint)
+bool hostOutlinesCoincide(const ZcDbObjectId& a, const ZcDbObjectId& b, double within)
 {
-    return askEntity(prompt, &accepts, picked, pickedPoint);
+    Shape sa, sb;
+    {
+        Opened<ZcDbEntity> e(a, ZcDb::kForRead);
+        if (!e || !shapeOf(*e, sa))
+            return false;
+    }
+    Opened<ZcDbEntity> e(b, ZcDb::kForRead);
+    return e && shapeOf(*e, sb) && shapesCoincide(sa, sb, within);
+}
+
+int hostEntSelOfKind(const wchar_t* prompt, host::FunctionRef<bool(const ZcDbEntity&)> accepts,
+                     std::vector<ZcDbObjectId>& picked, ads_point pickedPoint, double* same)
+{
+    return askEntity(prompt, &accepts, picked, pickedPoint, same);
 }

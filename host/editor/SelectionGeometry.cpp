@@ -3,6 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <unordered_map>
+#include <utility>
 
 namespace host {
 
@@ -241,6 +245,235 @@ ShapeAtPick shapeAtPick(const Shape& s, const ZcGePoint2d& p)
     for (const Prim& pr : s.prims)
         at.outline = std::min(at.outline, primDistance(pr, p));
     return at;
+}
+
+} // namespace host
+
+// ---------------------------------------------------------------------------
+// Outlines that coincide.
+
+namespace host {
+
+namespace {
+
+struct Piece {
+    ZcGePoint2d a, b;
+};
+
+// A shape's outline as straight pieces: each arc as chords departing no
+// more than tol from it, the most any does in sag. A nearly straight arc
+// (a polyline segment of tiny bulge, its centre far away) is one chord.
+void flatten(const Shape& s, double tol, std::vector<Piece>& out, double& sag)
+{
+    constexpr int kMostChords = 4096;
+    for (const Prim& pr : s.prims) {
+        if (pr.kind != Prim::Arc) {
+            out.push_back({pr.a, pr.kind == Prim::Point ? pr.a : pr.b});
+            continue;
+        }
+        // A chord over the angle x departs 2 r sin^2(x / 4) from its arc.
+        const auto departure = [&](double angle) {
+            const double s4 = std::sin(angle / 4.0);
+            return 2.0 * pr.r * s4 * s4;
+        };
+        int n = 1;
+        if (departure(pr.sweep) > tol) {
+            const double most = 4.0 * std::asin(std::min(1.0, std::sqrt(tol / (2.0 * pr.r))));
+            n = most > 0.0 ? int(std::min<double>(kMostChords, std::ceil(pr.sweep / most)))
+                           : kMostChords;
+        }
+        const double step = pr.sweep / n;
+        if (n > 1)
+            sag = std::max(sag, departure(step));
+        else
+            sag = std::max(sag, departure(pr.sweep));
+        ZcGePoint2d from = pr.a;
+        for (int i = 1; i <= n; ++i) {
+            const double angle = pr.start + i * step;
+            const ZcGePoint2d to =
+                i == n ? pr.b : pr.c + ZcGeVector2d(std::cos(angle), std::sin(angle)) * pr.r;
+            out.push_back({from, to});
+            from = to;
+        }
+    }
+}
+
+// The part [t0, t1] of p + t d, t in [0, 1], that lies within w of the
+// piece q: the line meets the piece's reach, a convex capsule (two discs
+// at its ends and the band between them), in one interval. False when it
+// misses it.
+bool partNear(const ZcGePoint2d& p, const ZcGeVector2d& d, const Piece& q, double w, double& t0,
+              double& t1)
+{
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -lo;
+    const auto disc = [&](const ZcGePoint2d& c) {
+        const ZcGeVector2d f = p - c;
+        const double a = d.dotProduct(d), b = 2.0 * f.dotProduct(d), k = f.dotProduct(f) - w * w;
+        if (a == 0.0) {
+            if (k <= 0.0) {
+                lo = std::min(lo, 0.0);
+                hi = std::max(hi, 1.0);
+            }
+            return;
+        }
+        const double delta = b * b - 4.0 * a * k;
+        if (delta < 0.0)
+            return;
+        const double root = std::sqrt(delta);
+        lo = std::min(lo, (-b - root) / (2.0 * a));
+        hi = std::max(hi, (-b + root) / (2.0 * a));
+    };
+    disc(q.a);
+    disc(q.b);
+    const ZcGeVector2d e = q.b - q.a;
+    const double length = e.length();
+    if (length > 0.0) {
+        const ZcGeVector2d u = e / length, n(-u.y, u.x), f = p - q.a;
+        double s0 = -std::numeric_limits<double>::infinity(), s1 = -s0;
+        // Where alpha + beta t >= 0.
+        const auto keep = [&](double alpha, double beta) {
+            if (beta == 0.0) {
+                if (alpha < 0.0)
+                    s0 = std::numeric_limits<double>::infinity();
+            } else if (beta > 0.0) {
+                s0 = std::max(s0, -alpha / beta);
+            } else {
+                s1 = std::min(s1, -alpha / beta);
+            }
+        };
+        keep(f.dotProduct(u), d.dotProduct(u));
+        keep(length - f.dotProduct(u), -d.dotProduct(u));
+        keep(w - f.dotProduct(n), -d.dotProduct(n));
+        keep(w + f.dotProduct(n), d.dotProduct(n));
+        if (s0 <= s1) {
+            lo = std::min(lo, s0);
+            hi = std::max(hi, s1);
+        }
+    }
+    t0 = std::max(lo, 0.0);
+    t1 = std::min(hi, 1.0);
+    return t0 <= t1;
+}
+
+// Pieces in square cells, each piece in the cells of points along it no
+// more than a cell apart, so that the pieces within a distance of a point
+// are found in the few cells around it rather than among them all.
+class PieceGrid {
+public:
+    PieceGrid(const std::vector<Piece>& pieces, const Box2& box, double reach)
+        : mPieces(pieces), mSeen(pieces.size(), 0)
+    {
+        double total = 0.0;
+        for (const Piece& q : pieces)
+            total += q.a.distanceTo(q.b);
+        const double extent = std::max(box.maxx - box.minx, box.maxy - box.miny);
+        mCell = std::max({reach, total / double(std::max<std::size_t>(pieces.size(), 1)),
+                          1e-9 * (1.0 + extent + std::fabs(box.minx) + std::fabs(box.miny))});
+        mOrigin = ZcGePoint2d(box.minx, box.miny);
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            along(pieces[i], [&](const ZcGePoint2d& s) {
+                std::vector<std::size_t>& cell = mCells[key(column(s.x), row(s.y))];
+                if (cell.empty() || cell.back() != i)
+                    cell.push_back(i);
+            });
+    }
+
+    // Calls f once with each piece that may lie within reach of the piece
+    // q (reach no more than the one the grid was made for).
+    template <class F> void near(const Piece& q, double reach, F f)
+    {
+        ++mStamp;
+        const double span = reach + mCell;
+        along(q, [&](const ZcGePoint2d& s) {
+            for (long long c = column(s.x - span); c <= column(s.x + span); ++c)
+                for (long long r = row(s.y - span); r <= row(s.y + span); ++r) {
+                    auto it = mCells.find(key(c, r));
+                    if (it == mCells.end())
+                        continue;
+                    for (std::size_t i : it->second)
+                        if (mSeen[i] != mStamp) {
+                            mSeen[i] = mStamp;
+                            f(mPieces[i]);
+                        }
+                }
+        });
+    }
+
+private:
+    template <class F> void along(const Piece& q, F f) const
+    {
+        const double length = q.a.distanceTo(q.b);
+        const double steps = std::ceil(length / mCell);
+        const long long n = std::isfinite(steps) ? std::max(1LL, (long long)steps) : 1LL;
+        for (long long k = 0; k <= n; ++k)
+            f(q.a + (q.b - q.a) * (double(k) / double(n)));
+    }
+    long long column(double x) const { return (long long)std::floor((x - mOrigin.x) / mCell); }
+    long long row(double y) const { return (long long)std::floor((y - mOrigin.y) / mCell); }
+    static std::uint64_t key(long long c, long long r)
+    {
+        return (std::uint64_t(std::uint32_t(c)) << 32) | std::uint32_t(r);
+    }
+
+    const std::vector<Piece>& mPieces;
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> mCells;
+    std::vector<std::uint64_t> mSeen;
+    std::uint64_t mStamp = 0;
+    ZcGePoint2d mOrigin;
+    double mCell = 1.0;
+};
+
+// Whether every point of the pieces a lies within w of the pieces of b.
+bool liesWithin(const std::vector<Piece>& a, PieceGrid& b, double w)
+{
+    std::vector<std::pair<double, double>> parts;
+    for (const Piece& p : a) {
+        parts.clear();
+        const ZcGeVector2d d = p.b - p.a;
+        b.near(p, w, [&](const Piece& q) {
+            double t0, t1;
+            if (partNear(p.a, d, q, w, t0, t1))
+                parts.emplace_back(t0, t1);
+        });
+        std::sort(parts.begin(), parts.end());
+        // The parts must cover [0, 1], gaps of rounding aside.
+        const double gap = 1e-12 * (1.0 + d.length());
+        double covered = 0.0;
+        for (const auto& [t0, t1] : parts) {
+            if (t0 > covered + gap)
+                break;
+            covered = std::max(covered, t1);
+        }
+        if (covered < 1.0 - gap)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool shapesCoincide(const Shape& a, const Shape& b, double within)
+{
+    if (a.prims.empty() || b.prims.empty() || !(within >= 0.0))
+        return false;
+    // Outlines whose boxes differ by more than the distance do not.
+    if (std::fabs(a.box.minx - b.box.minx) > within ||
+        std::fabs(a.box.maxx - b.box.maxx) > within ||
+        std::fabs(a.box.miny - b.box.miny) > within || std::fabs(a.box.maxy - b.box.maxy) > within)
+        return false;
+    // Arcs are compared by their chords, which lie within sag of them; a
+    // point of one chord lies within twice that of the other outline's
+    // chords where the arcs coincide.
+    std::vector<Piece> pa, pb;
+    double sag = 0.0;
+    flatten(a, within / 16.0, pa, sag);
+    flatten(b, within / 16.0, pb, sag);
+    const double w = within + 2.0 * sag;
+    Box2 box = a.box;
+    box.add(b.box);
+    PieceGrid ga(pa, box, w), gb(pb, box, w);
+    return liesWithin(pa, gb, w) && liesWithin(pb, ga, w);
 }
 
 } // namespace host

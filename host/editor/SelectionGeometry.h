@@ -24,6 +24,12 @@ struct ShapeAtPick {
 };
 ShapeAtPick shapeAtPick(const Shape& s, const ZcGePoint2d& p);
 
+// Whether every point of each shape's outline (its points, segments and
+// arcs) lies within the distance of the other's; false when either has
+// none. Arcs are compared by chords close to them, which widens the
+// distance a little (by an eighth, more for arcs of thousands of chords).
+bool shapesCoincide(const Shape& a, const Shape& b, double within);
+
 // A point on an outline, or inside the polygon, counts as inside.
 bool pointInPolygon(const std::vector<ZcGePoint2d>& polygon, const ZcGePoint2d& p);
 bool primCrossesSegment(const Prim& prim, const ZcGePoint2d& p, const ZcGePoint2d& q);

@@ -107,22 +107,31 @@ template <std::size_t N> inline int zcedGetInput(wchar_t (&result)[N])
 }
 // Picks the entity nearest to the answered point within the pick box
 // (PICKBOX pixels of the current view): its nearest drawn geometry counts,
-// and of entities within a pixel of each other, as near as the screen can
-// tell, the topmost in draw order. RTERROR when nothing is there, RTNONE
-// for Enter.
+// and of entities as near as the point is known, the topmost in draw order.
+// A typed point is known to half a unit of its last digit ("5310.25,3240.5"
+// to 0.005), whatever the view. RTERROR when nothing is there, RTNONE for
+// Enter.
 HOST_EXPORT int zcedEntSel(const wchar_t* prompt, ads_name entity, ads_point pickedPoint);
 // zcedEntSel for a command that takes one kind of entity (a boundary, a
 // segment): the entities accepts() refuses are passed over as if they were
 // not drawn, so that a text, a hatch or a face over the entity meant does
 // not take its pick. RTNORM: picked holds the nearest entities of the kind,
-// every one within a pixel of the nearest, the topmost in draw order first
-// (the caller decides between several); an answered entity name gives that
-// entity. RTREJ: only entities of other kinds lie there (or the name names
-// one). RTERROR when nothing is there; RTNONE, RTCAN and RTKWORD as for
-// zcedEntSel.
+// every one as near as the point is known, the topmost in draw order first
+// (the caller decides between several), and same, when given, how near
+// two outlines may lie and still be one to this pick (hostOutlinesCoincide);
+// an answered entity name gives that entity. RTREJ: only entities of other
+// kinds lie there (or the name names one). RTERROR when nothing is there;
+// RTNONE, RTCAN and RTKWORD as for zcedEntSel.
 HOST_EXPORT int hostEntSelOfKind(const wchar_t* prompt,
                                  host::FunctionRef<bool(const ZcDbEntity&)> accepts,
-                                 std::vector<ZcDbObjectId>& picked, ads_point pickedPoint);
+                                 std::vector<ZcDbObjectId>& picked, ads_point pickedPoint,
+                                 double* same = nullptr);
+// Whether the plan outlines of two entities coincide along the whole of
+// both: every point of each lies within the distance of the other's, in
+// whatever direction, from whatever vertex and with whatever vertices
+// between their corners they were drawn (a parcel traced over another).
+// False when either has no outline.
+HOST_EXPORT bool hostOutlinesCoincide(const ZcDbObjectId& a, const ZcDbObjectId& b, double within);
 // The command refuses the answer it was given last (a pick that names two
 // boundaries where one is asked, say) and will ask again: prints message as
 // zcutPrintf does and, when that answer was a line of the input, counts the

@@ -35,6 +35,27 @@ TEST_F(AppDocumentTest, WorkingDatabaseFollowsTheCurrentDocument)
     EXPECT_TRUE(said(L"Command LINE needs an open drawing."));
 }
 
+// Closing the current drawing goes back to the one the user worked in
+// before it, not to the one opened last; a save of another drawing, which
+// makes that one current meanwhile, is no use of it.
+TEST_F(AppDocumentTest, ClosingGoesBackToTheDrawingInUseBefore)
+{
+    ZcApDocument* first = app->currentDocument();
+    ZcApDocument* b = app->newDocument();
+    ZcApDocument* a = app->newDocument();
+    ASSERT_EQ(zcDocManagerPtr()->setCurDocument(b), Zcad::eOk);
+    ASSERT_TRUE(app->saveDocument(first, host::utf8ToWide((dir / "first.dxf").string())));
+    EXPECT_EQ(app->currentDocument(), b);
+    app->newDocument();
+    run(L"CLOSE");
+    EXPECT_EQ(app->currentDocument(), b);
+    EXPECT_EQ(db(), b->database());
+    run(L"CLOSE");
+    EXPECT_EQ(app->currentDocument(), a);
+    run(L"CLOSE");
+    EXPECT_EQ(app->currentDocument(), first);
+}
+
 TEST_F(AppDocumentTest, PerDocumentRecordsAndLocks)
 {
     ZcApDataManager<Options> data;

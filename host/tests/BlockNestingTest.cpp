@@ -235,6 +235,49 @@ TEST(BlockNesting, ALoopPastTheChecksEndsNothingAndTheAuditErasesIt)
     delete out;
 }
 
+// The same for a dimension that its own picture draws, as a fault could
+// leave one: a copy of it follows the picture once, the copy's picture
+// drawing the dimension inside it, and ends; the audit finds the dimension
+// inside the picture and erases it and only it.
+TEST(BlockNesting, ADimensionItsPictureDrawsIsCopiedOnceAndTheAuditErasesIt)
+{
+    ZcDbDatabase db;
+    const ZcDbObjectId picture = addBlock(db, L"*D1");
+    addEntity(db, new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(10, 0, 0)), picture);
+    auto dimension = [&](const ZcDbObjectId& owner) {
+        auto* d = new ZcDbAlignedDimension(ZcGePoint3d(0, 0, 0), ZcGePoint3d(10, 0, 0),
+                                           ZcGePoint3d(0, 2, 0));
+        d->setDimBlockId(picture);
+        const ZcDbObjectId id = addFlawedEntity(db, d, owner);
+        // Drawn by the picture as it stands, as one read with it would be.
+        host::implOf(&db)->dimensionState[id.slot()] = host::dimensionDefinition(*d);
+        return id;
+    };
+    const ZcDbObjectId placed = dimension(db.modelSpaceId());
+    const ZcDbObjectId inside = dimension(picture);
+
+    ZcDbDatabase* out = nullptr;
+    ZcDbObjectIdArray ids;
+    ids.append(placed);
+    ASSERT_EQ(db.wblock(out, ids, ZcGePoint3d()), Zcad::eOk);
+    std::unique_ptr<ZcDbDatabase> copy(out);
+    ZcDbBlockTable* bt = nullptr;
+    ASSERT_EQ(copy->getBlockTable(bt, ZcDb::kForRead), Zcad::eOk);
+    int pictures = 0;
+    for (const ZcDbObjectId& id : bt->recordIds())
+        if (host::implOf(copy.get())->object<ZcDbBlockTableRecord>(id)->isAnonymous())
+            ++pictures;
+    bt->close();
+    EXPECT_EQ(pictures, 2); // the placed dimension's, and the one inside it
+
+    const host::DrawingAudit mended = host::auditDrawing(db, true);
+    ASSERT_EQ(mended.fixed.size(), 1u);
+    EXPECT_EQ(mended.fixed[0], "DIMENSION #" + ascii(inside.handle().text()) +
+                                   ": dimension drawn by block '*D1' inside that block; erased");
+    EXPECT_TRUE(inside.isErased());
+    EXPECT_FALSE(placed.isErased());
+}
+
 // A file of fifty thousand blocks, each holding the next, the last a
 // circle, inserted once in model space: the walks that recursed once a
 // block ran out of stack long before. Read, audited, measured and written.

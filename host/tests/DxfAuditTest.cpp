@@ -1279,6 +1279,40 @@ TEST(DxfAuditDatabase, AnEntityThroughInfinityIsFoundAndLeft)
     }
 }
 
+// A block erased goes with its entities and their vertices, which stay as
+// they were for U to bring the block back whole: the audit takes none of
+// them for an object without an owner, and the file holds none of them.
+TEST(DxfAuditDatabase, AnErasedBlockGoesWithItsEntities)
+{
+    ZcDbDatabase db;
+    buildTestDrawing(db);
+    const ZcDbObjectId block = addBlock(db, L"GONE_WITH_IT");
+    const ZcDbObjectId line =
+        addEntity(db, new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(7, 0, 0)), block);
+    ZcGePoint3dArray corners;
+    for (double x : {0.0, 3.0, 5.0})
+        corners.append(ZcGePoint3d(x, x, 0));
+    const ZcDbObjectId polyline =
+        addEntity(db, new ZcDb2dPolyline(ZcDb::k2dSimplePoly, corners), block);
+    {
+        ZcDbBlockTableRecord* btr = nullptr;
+        ASSERT_EQ(zcdbOpenObject(btr, block, ZcDb::kForWrite), Zcad::eOk);
+        EXPECT_EQ(btr->erase(), Zcad::eOk);
+        btr->close();
+    }
+    EXPECT_FALSE(line.isErased()) << "U brings back the block as it was";
+    host::Auditor a;
+    a.run(db);
+    EXPECT_TRUE(a.errors().empty()) << a.report();
+    const std::string text = save(db);
+    EXPECT_EQ(text.find("GONE_WITH_IT"), std::string::npos);
+    for (const ZcDbObjectId& id : {line, polyline}) {
+        const std::string handle = "\n  5\n" + ascii(id.handle().text()) + "\n";
+        EXPECT_EQ(text.find(handle), std::string::npos) << ascii(id.handle().text());
+    }
+    EXPECT_NE(text.find("VERTEX"), std::string::npos) << "the drawing's own polylines stay";
+}
+
 // Points and faces, the bulk of a survey drawing, are checked corner by
 // corner: a corner at either infinity, wherever it is, is found; a face far
 // out but finite is not.

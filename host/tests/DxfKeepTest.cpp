@@ -290,6 +290,16 @@ protected:
     // degrees about 100,50 and scaled by 2 there, saved as turned.
     void pasteAndTurn(const std::string& name, const wchar_t* base)
     {
+        pasteIntoNew(name, base);
+        const ZcGePoint3d at(100, 50, 0);
+        transformAll(ZcGeMatrix3d::scaling(2.0, at) *
+                     ZcGeMatrix3d::rotation(M_PI / 2, ZcGeVector3d::kZAxis, at));
+        saveAs("turned");
+    }
+    // The drawing copied from base with COPYBASE and pasted at 100,50 into
+    // a new drawing, every entity moved, saved as pasted.
+    void pasteIntoNew(const std::string& name, const wchar_t* base)
+    {
         open(name);
         run(L"COPYBASE", {base, L"ALL", L""});
         run(L"NEW");
@@ -297,10 +307,18 @@ protected:
         run(L"PASTECLIP", {L"100,50"});
         EXPECT_FALSE(said(L"stay at the clipboard's place")) << ascii(transcript());
         saveAs("pasted");
-
-        const ZcGePoint3d at(100, 50, 0);
-        const ZcGeMatrix3d turn = ZcGeMatrix3d::scaling(2.0, at) *
-                                  ZcGeMatrix3d::rotation(M_PI / 2, ZcGeVector3d::kZAxis, at);
+    }
+    // The mirror about the line x = at.
+    static ZcGeMatrix3d mirrorAbout(double at)
+    {
+        ZcGeMatrix3d m;
+        m.entry[0][0] = -1;
+        m.entry[0][3] = 2 * at;
+        return m;
+    }
+    // Each entity of model space transformed by m.
+    void transformAll(const ZcGeMatrix3d& m)
+    {
         ZcDbBlockTableRecord* ms = nullptr;
         ASSERT_EQ(zcdbOpenObject(ms, db()->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
         const std::vector<ZcDbObjectId> ids = ms->entityIds();
@@ -308,10 +326,9 @@ protected:
         for (const ZcDbObjectId& id : ids) {
             ZcDbEntity* e = nullptr;
             ASSERT_EQ(zcdbOpenObject(e, id, ZcDb::kForWrite), Zcad::eOk);
-            EXPECT_EQ(e->transformBy(turn), Zcad::eOk) << ascii(e->isA()->name());
+            EXPECT_EQ(e->transformBy(m), Zcad::eOk) << ascii(e->isA()->name());
             e->close();
         }
-        saveAs("turned");
     }
     // What ezdxf finds for the request, with no finding of its audit.
     std::string foundClean(const std::string& name, const std::string& request) const
@@ -531,6 +548,48 @@ TEST_F(DxfKeepCopies, WblockAndInsertBringWhatForeignEntitiesName)
     }
 }
 
+// What a copy of keep_make.py's title_fields holds of what its objects own
+// (ezdxf_owned.py): the title block's record with its data and draw order,
+// its BLOCK's data, the parcel's vertex and each attribute with its field,
+// and nothing that names an object the drawing does not hold.
+const char* const kTitleOwned = "errors 0 fixes 0\n"
+                                "BLOCK_RECORD TITLE: TITLE_DATA XRECORD ACAD_SORTENTS "
+                                "SORTENTSTABLE; data TITLE_APP; its BLOCK's BLOCK_APP\n"
+                                "VERTEX: VERTEX_NOTE XRECORD\n"
+                                "ATTRIB DATE: ACAD_FIELD TEXT FIELD _text (FIELD AcVar)\n"
+                                "ATTRIB SHEET: ACAD_FIELD TEXT FIELD _text (FIELD AcVar)\n"
+                                "ATTRIB AREA: ACAD_FIELD TEXT FIELD _text (FIELD AcObjProp)\n";
+
+// WBLOCK and the insertion of a drawing as a block, kept or given up, of a
+// title block whose attributes hold fields and a parcel with a vertex that
+// owns a record, the source deleted before the target is saved: each copy
+// brings its own of what its source owned (each attribute its field, the
+// vertex its record, the block its record and data), the saved drawing is
+// audited clean by the host and ezdxf, names nothing it does not hold, and
+// reads back without a repair.
+TEST_F(DxfKeepCopies, WblockAndInsertBringWhatAttributesVerticesAndBlocksOwn)
+{
+    make("title_fields", "title");
+    make("minsert_no_rows", "target");
+    for (DrawingCopy way :
+         {DrawingCopy::Wblock, DrawingCopy::InsertKept, DrawingCopy::InsertGivenUp}) {
+        const std::string name = way == DrawingCopy::Wblock       ? "Wblock"
+                                 : way == DrawingCopy::InsertKept ? "InsertKept"
+                                                                  : "InsertGivenUp";
+        SCOPED_TRACE(name);
+        // The source is read, copied and deleted inside.
+        std::unique_ptr<ZcDbDatabase> target =
+            copiedDrawing(way, wide("title"), wide("target"), L"SURVEY");
+        ASSERT_TRUE(target);
+        ASSERT_EQ(target->saveAs(wide(name).c_str()), Zcad::eOk) << ascii(target->lastFileError());
+        int status = 0;
+        EXPECT_EQ(python("ezdxf_owned.py", path(name).string(), status), kTitleOwned);
+        ZcDbDatabase again(false);
+        ASSERT_EQ(again.readDwgFile(wide(name).c_str()), Zcad::eOk);
+        EXPECT_EQ(joined(again.lastReadRepairs()), "");
+    }
+}
+
 // How a value of ezdxf_check.py's places moves: a point (of the plane, or
 // with its z), a displacement (of the plane, or with its z: turned and
 // scaled), a direction (turned), a
@@ -646,6 +705,122 @@ TEST_F(DxfKeepCopies, PastedForeignShapesMoveTurnAndScaleWithTheRest)
         for (std::size_t i = 0; i < a.size(); ++i) {
             EXPECT_NEAR(a[i], once[i], 1e-9) << "pasted, value " << i;
             EXPECT_NEAR(b[i], twice[i], 1e-9) << "turned, value " << i;
+        }
+    }
+}
+
+// COPYBASE and PASTECLIP into another drawing of dimensions of every kind
+// in styles with a measurement scale, a suffix, a rounding and a decimal
+// comma: each shows the text it showed (its picture comes with it); turned,
+// then mirrored, each still does: the aligned kind, which the host draws
+// anew then, in its style's form of the measurement, the others with their
+// pictures.
+TEST_F(DxfKeepCopies, PastedDimensionsSayWhatTheirStylesSay)
+{
+    make("dimension_styles", "dims");
+    pasteIntoNew("dims", L"0,0");
+    transformAll(ZcGeMatrix3d::rotation(M_PI / 2, ZcGeVector3d::kZAxis, ZcGePoint3d(100, 50, 0)));
+    saveAs("turned");
+    transformAll(mirrorAbout(100));
+    saveAs("mirrored");
+
+    const std::string source = foundClean("dims", "dimtexts");
+    EXPECT_NE(
+        source.find("DIMENSION aligned SCALED: 13320; height 0.5; arrows _ARCHTICK _ARCHTICK\n"),
+        std::string::npos)
+        << source;
+    for (const char* name : {"pasted", "turned", "mirrored"})
+        EXPECT_EQ(foundClean(name, "dimtexts"), source) << name;
+}
+
+// What a transform does to a value of extended data, by its code: a world
+// position (1011) is moved, a displacement (1012) turned and scaled, a
+// direction (1013) turned, a distance (1041) and a scale factor (1042)
+// scaled; a plain point (1010) stays.
+std::vector<double> transformedXdata(int code, const std::vector<double>& v, const ZcGeMatrix3d& m)
+{
+    const double scale = (m * ZcGeVector3d(1, 0, 0)).length();
+    if (code == 1041 || code == 1042)
+        return {v.at(0) * scale};
+    if (code == 1010)
+        return v;
+    const ZcGeVector3d x(v.at(0), v.at(1), v.at(2));
+    ZcGeVector3d to = code == 1011 ? (m * (ZcGePoint3d::kOrigin + x)).asVector() : m * x;
+    if (code == 1013)
+        to *= x.length() / to.length();
+    return {to.x, to.y, to.z};
+}
+
+// COPYBASE and PASTECLIP into another drawing of an entity of each type the
+// host keeps as read, each with extended data of an application of its own
+// (keep_make.py's kept_xdata): every application comes registered, and,
+// pasted, moved, turned, scaled and mirrored, every point, displacement,
+// direction and distance of the extended data is where the transform puts
+// it.
+TEST_F(DxfKeepCopies, KeptTypesBringTheirExtendedDataWhereTheTransformPutsIt)
+{
+    make("kept_xdata", "kept");
+    const std::vector<std::string> apps = {"K_SPLINE",
+                                           "K_RAY",
+                                           "K_XLINE",
+                                           "K_MLINE",
+                                           "K_MESH",
+                                           "K_IMAGE",
+                                           "K_PDFUNDERLAY",
+                                           "K_MULTILEADER",
+                                           "K_DIMENSION_RADIUS",
+                                           "K_DIMENSION_DIAMETER",
+                                           "K_DIMENSION_ORDINATE",
+                                           "K_DIMENSION_ANGULAR3P"};
+    pasteIntoNew("kept", L"0,0");
+    const ZcGePoint3d at(110, 70, 0);
+    struct Step {
+        const char* name;
+        ZcGeMatrix3d m;
+    };
+    const Step steps[] = {
+        {"pasted", ZcGeMatrix3d::translation(ZcGeVector3d(100, 50, 0))},
+        {"moved", ZcGeMatrix3d::translation(ZcGeVector3d(10, 20, 0))},
+        {"turned", ZcGeMatrix3d::rotation(M_PI / 2, ZcGeVector3d::kZAxis, at)},
+        {"scaled", ZcGeMatrix3d::scaling(2.0, at)},
+        {"mirrored", mirrorAbout(110)},
+    };
+    const auto source = placesIn(foundClean("kept", "extended"));
+    ASSERT_EQ(source.size(), apps.size() * 6);
+    std::map<std::string, std::vector<double>> leaderSource;
+    for (const auto& [name, values] : placesIn(foundClean("kept", "places")))
+        if (name.rfind("MULTILEADER", 0) == 0 && name.find(" K_") == std::string::npos)
+            leaderSource.emplace(name, values);
+    ASSERT_EQ(leaderSource.size(), 4u);
+    ZcGeMatrix3d total;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (std::string(step.name) != "pasted") {
+            transformAll(step.m);
+            saveAs(step.name);
+        }
+        total = step.m * total;
+        const std::string registered = foundClean(step.name, "apps");
+        for (const std::string& app : apps)
+            EXPECT_NE(registered.find("\n" + app + "\n"), std::string::npos) << app;
+        const auto found = placesIn(foundClean(step.name, "extended"));
+        for (const auto& [name, values] : source) {
+            ASSERT_EQ(found.count(name), 1u) << name;
+            const std::vector<double> want =
+                transformedXdata(std::stoi(name.substr(name.rfind(' ') + 1)), values, total);
+            const std::vector<double>& got = found.at(name);
+            ASSERT_EQ(got.size(), want.size()) << name;
+            for (std::size_t i = 0; i < want.size(); ++i)
+                EXPECT_NEAR(got[i], want[i], 1e-9) << name << ", value " << i;
+        }
+        // The multileader's own points go with it (the others' are
+        // PastedShapesMoveTurnAndScaleWithTheRest's).
+        const auto leader = placesIn(foundClean(step.name, "places"));
+        for (const auto& [name, values] : leaderSource) {
+            ASSERT_EQ(leader.count(name), 1u) << name;
+            const std::vector<double> want = transformedXdata(1011, values, total);
+            for (std::size_t i = 0; i < want.size(); ++i)
+                EXPECT_NEAR(leader.at(name).at(i), want[i], 1e-9) << name << ", value " << i;
         }
     }
 }

@@ -4,6 +4,7 @@
 // bytes. Malformed files are refused with the line at fault and leave the
 // database as it was.
 #include "DxfTestDrawing.h"
+#include "host_drawing/DbImpl.h"
 
 #include <gtest/gtest.h>
 
@@ -941,6 +942,61 @@ TEST(DxfForeign, EveryTextOfAnOldFileIsDecodedWhereItIsUsed)
              {"  9\n$PROJECTNAME\n  1\n" + utf8 + "\n", "1001\nSURVEY\n1000\n" + utf8 + "\n",
               "  3\n" + utf8 + "\n", std::string("  0\nSURVEY_MARK\n"), "300\n" + utf8 + "\n"})
             EXPECT_NE(saved.find(held), std::string::npos) << held;
+    }
+}
+
+// The measurement a dimension's picture shows, as its style writes it:
+// scaled, rounded, with its decimals, zeros suppressed, its decimal
+// separator, prefix and suffix, and the dimension's own text around it.
+TEST(DxfDimension, PictureTextIsTheMeasurementInItsStylesForm)
+{
+    struct Case {
+        const char* name;
+        double length;
+        std::vector<std::pair<int, double>> vars;
+        const char* post; // DIMPOST, or null
+        const wchar_t* text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Plain", 13.32, {}, nullptr, L"", "13.32"},
+        {"MeasurementScale", 13.32, {{144, 1000}, {271, 0}}, nullptr, L"", "13320"},
+        {"Rounding", 13.32, {{45, 0.5}, {271, 1}}, nullptr, L"", "13.5"},
+        {"DecimalComma", 13.32, {{278, ','}}, nullptr, L"", "13,32"},
+        {"PrefixAndSuffix", 13.32, {}, "L=<> m", L"", "L=13.32 m"},
+        {"SuffixAlone", 13.32, {}, " m", L"", "13.32 m"},
+        {"TrailingZeros", 13.0, {{78, 8}, {271, 4}}, nullptr, L"", "13"},
+        {"LeadingZero", 0.5, {{78, 4}}, nullptr, L"", ".50"},
+        {"ZeroSuppressed", 0.0004, {{78, 12}}, nullptr, L"", "0"},
+        {"OwnTextAround",
+         13.32,
+         {{144, 1000}, {271, 0}},
+         " mm",
+         L"<> (design)",
+         "13320 mm (design)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZcDbDatabase db;
+        auto* style = new ZcDbDimStyleTableRecord;
+        style->setName(L"SURVEY");
+        for (const auto& [code, value] : c.vars)
+            ASSERT_EQ(style->setDimvar(code, value), Zcad::eOk);
+        if (c.post)
+            style->hostDataRef().extraRef().push_back({3, c.post});
+        ZcDbDimStyleTable* table = nullptr;
+        ASSERT_EQ(db.getDimStyleTable(table, ZcDb::kForWrite), Zcad::eOk);
+        ZcDbObjectId styleId;
+        ASSERT_EQ(table->add(styleId, style), Zcad::eOk);
+        style->close();
+        table->close();
+        addEntity(
+            db, new ZcDbAlignedDimension({0, 0, 0}, {c.length, 0, 0}, {0, 2, 0}, c.text, styleId));
+        const std::string text = save(db);
+        const std::size_t mtext = text.find("AcDbMText\n", text.find("  2\n*D1\n"));
+        ASSERT_NE(mtext, std::string::npos);
+        const std::size_t at = text.find("\n  1\n", mtext) + 5;
+        EXPECT_EQ(text.substr(at, text.find('\n', at) - at), c.shown);
     }
 }
 

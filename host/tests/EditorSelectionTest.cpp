@@ -50,6 +50,22 @@ protected:
         return out;
     }
 
+    // What the pick at each row's answer takes: the name of the entity, or
+    // "nothing".
+    struct PickRow {
+        const char* name;
+        const wchar_t* at;
+        const wchar_t* expected;
+    };
+    void expectPicks(std::initializer_list<PickRow> rows)
+    {
+        for (const PickRow& r : rows) {
+            const std::wstring got = picked(r.at);
+            EXPECT_EQ(got.empty() ? std::wstring(L"nothing") : names({got}).front(), r.expected)
+                << r.name;
+        }
+    }
+
     std::map<std::string, std::wstring> h;
 };
 
@@ -310,25 +326,14 @@ TEST_F(EditorSelectionTest, PickTakesTheNearestDrawnGeometry)
     h["number"] =
         add(new ZcDbText(ZcGePoint3d(253.5, 1.5, 0), L"12", ZcDbObjectId::kNull, 1.0), L"A");
 
-    const auto pick = [&](const wchar_t* at) {
-        const std::wstring h = picked(at);
-        return h.empty() ? std::wstring(L"nothing") : names({h}).front();
-    };
-    struct Row {
-        const char* name;
-        const wchar_t* at;
-        const wchar_t* expected;
-    };
-    const auto check = [&](std::initializer_list<Row> rows) {
-        for (const Row& r : rows)
-            EXPECT_EQ(pick(r.at), r.expected) << r.name;
-    };
-    check({
+    expectPicks({
         {"on the boundary over solid cells", L"206,2", L"bnd"},
         {"at its vertex", L"202,2", L"bnd"},
         {"just inside its side, on the line between two cells", L"206,2.5", L"bnd"},
         {"deep inside a cell: its fill", L"205,6", L"cell0"},
-        {"on the boundary, a face's edge 0.5 away", L"219,2", L"bnd"},
+        {"on the boundary typed to the decimetre, a face's edge 0.5 away", L"219,2.0", L"bnd"},
+        {"typed to the metre: the face's edge 0.5 away is as near, the one on top", L"219,2",
+         L"face"},
         {"on the face's edge", L"219,1.5", L"face"},
         {"inside the face, far from its edges: a face is its edges", L"219,4", L"nothing"},
         {"on the boundary, a contour 0.3 away", L"229.7,2", L"bnd"},
@@ -337,9 +342,10 @@ TEST_F(EditorSelectionTest, PickTakesTheNearestDrawnGeometry)
         {"on the boundary beside a cell number", L"252.8,2", L"bnd"},
         {"where the number lies on it: the one on top", L"254,2", L"number"},
         {"inside the number, beside the boundary", L"254,2.4", L"number"},
-        {"typed to the centimetre beside the boundary, inside the number on top: "
-         "within a pixel, the one on top",
-         L"254,2.004", L"number"},
+        {"typed to the centimetre on the boundary, inside the number on top: the one on top",
+         L"254,2.00", L"number"},
+        {"typed to the millimetre 4 mm beside the boundary, inside the number", L"254,2.004",
+         L"number"},
     });
 
     // The boundary brought to the front, as a slope analysis leaves it, and
@@ -347,21 +353,131 @@ TEST_F(EditorSelectionTest, PickTakesTheNearestDrawnGeometry)
     // nearest still wins.
     ASSERT_EQ(run(L"DRAWORDER", {L"206,2", L"", L"F"}), RTNORM);
     ASSERT_EQ(run(L"DRAWORDER", {L"243,12", L"", L"B"}), RTNORM);
-    check({
+    expectPicks({
         {"at the crossing, the boundary in front", L"230,2", L"bnd"},
         {"on the number, the boundary in front", L"254,2", L"bnd"},
         {"inside the number, beside the boundary in front", L"254,2.4", L"number"},
-        {"typed to the centimetre beside the boundary in front, inside the number", L"254,2.004",
+        {"typed to the centimetre on the boundary in front, inside the number", L"254,2.00",
          L"bnd"},
-        {"typed to the millimetre beside the boundary in front, on the contour", L"230,2.0004",
-         L"bnd"},
+        {"typed to the millimetre 4 mm beside the boundary in front, inside the number: the "
+         "number, under the pick",
+         L"254,2.004", L"number"},
+        {"typed to the millimetre 4 mm beside the boundary in front, on the contour", L"230,2.004",
+         L"contour"},
         {"on the segment, the face behind", L"243,6", L"segment"},
     });
     ASSERT_EQ(run(L"DRAWORDER", {L"205,6", L"", L"F"}), RTNORM);
-    check({
+    expectPicks({
         {"a cell in front hides no outline", L"206,2", L"bnd"},
         {"the cell in front, deep inside", L"205,6", L"cell0"},
     });
+}
+
+TEST_F(EditorSelectionTest, PickKnowsATypedPointToItsLastDigit)
+{
+    // Two parcel sides 0.1 apart, the north one drawn later (on top), a
+    // survey point with a side sloping 1 in 10 drawn over it, and a stray
+    // point at 0,0: after ZOOM E a pixel spans kilometres and the pick box
+    // reaches everything, yet the pick tells apart what the typed point
+    // does, half a unit of its last digit, and only that.
+    h["south"] =
+        add(new ZcDbLine(ZcGePoint3d(201000, 451000, 0), ZcGePoint3d(201010, 451000, 0)), L"A");
+    h["north"] =
+        add(new ZcDbLine(ZcGePoint3d(201000, 451000.1, 0), ZcGePoint3d(201010, 451000.1, 0)), L"A");
+    h["survey"] = add(new ZcDbPoint(ZcGePoint3d(201025.03, 451000.5, 0)), L"A");
+    h["slope"] =
+        add(new ZcDbLine(ZcGePoint3d(201020, 451000, 0), ZcGePoint3d(201030, 451001, 0)), L"A");
+    h["stray"] = add(new ZcDbPoint(ZcGePoint3d(0, 0, 0)), L"A");
+    ASSERT_EQ(run(L"ZOOM", {L"E"}), RTNORM);
+    expectPicks({
+        {"to the centimetre on the south side's side", L"201005,451000.02", L"south"},
+        {"to the centimetre on the north side's side", L"201005,451000.08", L"north"},
+        {"to the centimetre halfway: as near, the one on top", L"201005,451000.05", L"north"},
+        {"on the south side to the decimetre", L"201005,451000.0", L"south"},
+        {"on the south side to the metre: both within half a metre, the one on top",
+         L"201005,451000", L"north"},
+        {"on the survey point to the centimetre: the sloping side 3 mm away is as near, on top",
+         L"201025.03,451000.50", L"slope"},
+        {"on the survey point to the millimetre", L"201025.030,451000.500", L"survey"},
+        {"in exponent notation, to the centimetre", L"2.0102503e5,4.510005e5", L"slope"},
+        {"in exponent notation, to the millimetre", L"2.01025030e5,4.51000500e5", L"survey"},
+        {"beside everything", L"201050.00,451050.00", L"slope"},
+    });
+    // The view still bounds how far a pick reaches.
+    ASSERT_EQ(run(L"ZOOM", {L"C", L"201005,451000", L"10"}), RTNORM);
+    expectPicks({
+        {"0.05 from both, beyond the pick box", L"201005,451000.05", L"nothing"},
+        {"on the south side", L"201005,451000.00", L"south"},
+    });
+}
+
+TEST_F(EditorSelectionTest, OutlinesCoincideWhole)
+{
+    const auto polyline = [&](std::initializer_list<std::pair<double, double>> points,
+                              bool closed = true, double bulge = 0.0) {
+        auto* p = new ZcDbPolyline();
+        for (auto [x, y] : points)
+            p->addVertexAt(p->numVerts(), ZcGePoint2d(x, y), bulge);
+        p->setClosed(closed);
+        return add(p, L"A");
+    };
+    const auto idOf = [&](const std::wstring& handle) {
+        ZcDbObjectId id;
+        EXPECT_EQ(db()->getZcDbObjectId(id, false, ZcDbHandle(handle.c_str())), Zcad::eOk);
+        return id;
+    };
+    // A parcel, 20 by 10, and outlines drawn over it or beside it.
+    const std::wstring parcel = polyline({{0, 0}, {20, 0}, {20, 10}, {0, 10}});
+    struct Row {
+        const char* name;
+        std::wstring other;
+        double within;
+        bool coincide;
+    };
+    const Row rows[] = {
+        {"itself", parcel, 0.0, true},
+        {"traced the other way from another corner, with a vertex on a side",
+         polyline({{20, 10}, {20, 5}, {20, 0}, {0, 0}, {0, 10}}), 0.0, true},
+        {"drawn back to its start instead of closed",
+         polyline({{0, 0}, {20, 0}, {20, 10}, {0, 10}, {0, 0}}, false), 0.0, true},
+        {"traced 1 mm off, told apart to the millimetre",
+         polyline({{0.001, 0}, {20, 0}, {20, 10}, {0.001, 10}}), 0.0005, false},
+        {"traced 1 mm off, one to the centimetre",
+         polyline({{0.001, 0}, {20, 0}, {20, 10}, {0.001, 10}}), 0.005, true},
+        {"its corners in another order", polyline({{0, 0}, {20, 10}, {20, 0}, {0, 10}}), 0.005,
+         false},
+        {"a parcel sharing one side", polyline({{20, 0}, {40, 0}, {40, 10}, {20, 10}}), 0.005,
+         false},
+        {"a parcel over part of it", polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), 0.005, false},
+        {"the parcel with a notch",
+         polyline({{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 9}, {9, 9}, {9, 10}, {0, 10}}), 0.005,
+         false},
+        {"an open polyline on three of its sides",
+         polyline({{0, 0}, {20, 0}, {20, 10}, {0, 10}}, false), 0.005, false},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(hostOutlinesCoincide(idOf(parcel), idOf(r.other), r.within), r.coincide)
+            << r.name;
+        EXPECT_EQ(hostOutlinesCoincide(idOf(r.other), idOf(parcel), r.within), r.coincide)
+            << r.name << ", asked the other way";
+    }
+
+    // A circle and a polyline of two half circles over it; the same
+    // polyline drawn the other way round (its bulges turned), and one of
+    // its arcs the other way, bulging out of the circle.
+    const std::wstring circle =
+        add(new ZcDbCircle(ZcGePoint3d(100, 0, 0), ZcGeVector3d(0, 0, 1), 5), L"A");
+    const std::wstring halves = polyline({{95, 0}, {105, 0}}, true, 1.0);
+    const std::wstring reversed = polyline({{95, 0}, {105, 0}}, true, -1.0);
+    auto* bent = new ZcDbPolyline();
+    bent->addVertexAt(0, ZcGePoint2d(95, 0), 1.0);
+    bent->addVertexAt(1, ZcGePoint2d(105, 0), -1.0);
+    bent->setClosed(true);
+    const std::wstring wrong = add(bent, L"A");
+    EXPECT_TRUE(hostOutlinesCoincide(idOf(circle), idOf(halves), 0.0005));
+    EXPECT_TRUE(hostOutlinesCoincide(idOf(reversed), idOf(circle), 0.0005));
+    EXPECT_FALSE(hostOutlinesCoincide(idOf(circle), idOf(wrong), 0.0005));
+    EXPECT_FALSE(hostOutlinesCoincide(idOf(circle), idOf(parcel), 0.0005));
 }
 
 TEST_F(EditorSelectionTest, PickOfAKindPassesOverTheRest)
@@ -423,6 +539,14 @@ TEST_F(EditorSelectionTest, PickOfAKindPassesOverTheRest)
             texts.push_back(id.handle().text());
         EXPECT_EQ(names(texts), r.picked) << r.name;
     }
+    // How near two outlines may lie and be one to the pick: as near as the
+    // point is known.
+    ui.addAnswer(L"220.003,10");
+    std::vector<ZcDbObjectId> picked;
+    ads_point at;
+    double same = 0.0;
+    ASSERT_EQ(hostEntSelOfKind(L"\nBoundary: ", closed, picked, at, &same), RTNORM);
+    EXPECT_NEAR(same, 0.0005, 1e-9);
 }
 
 TEST_F(EditorSelectionTest, SetFunctions)

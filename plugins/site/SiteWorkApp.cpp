@@ -6,10 +6,14 @@
 // follow the drawing the user works on: a drawing loaded (named on the
 // command line, opened, made new) has them rebuilt when they are not its
 // own, and so has a drawing that becomes current again (another one closed,
-// OPEN of one that is open). The database is bound to the drawing its lists
-// describe, however it became current, and that drawing's stored survey
-// data is written when it is saved: a save that skipped a drawing opened
-// after the module started would store the points it was opened with.
+// OPEN of one that is open). A load keeps the lists only when they are what
+// the rebuild would make of the drawing, break flags and order included:
+// two versions of one job share their handles, and a drawing opened beside
+// its other version must not take that version's segments. The database is
+// bound to the drawing its lists describe, however it became current, and
+// that drawing's stored survey data is written when it is saved: a save
+// that skipped a drawing opened after the module started would store the
+// points it was opened with.
 //
 // Every handler and every command keeps its failures to itself: the host
 // sees results, never exceptions. The commands are declared once, in the
@@ -19,7 +23,7 @@
 #include "CadSrc.h"
 #include "CommandGuard.h"
 #include "DocWriteLock.h"
-#include "DrawingLists.h"
+#include "ListsCause.h"
 #include "SiteWorkMessages.h"
 #include "SiteModule.h"
 #include "SiteResources.h"
@@ -87,14 +91,15 @@ void listsOf(CSiteWork& site, ZcDbDatabase* db)
 }
 
 // The drawing's lists, when the ones held are not this drawing's: a
-// drawing with other points (also the same number of them) must not keep
-// handles that name nothing, or something else, in it.
+// drawing with other points (also the same number of them, or the same
+// points with other segments or break lines) must not keep handles that
+// name nothing, or something else, in it.
 void syncListsWithDrawing(CSiteWork& site)
 {
     ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
     if (db == nullptr)
         return;
-    if (!listsMatchDrawing(site, db))
+    if (!site::listsAsRebuilt(site, db))
         rebuildLists(site);
     listsOf(site, db);
 }
@@ -261,13 +266,15 @@ public:
             if (doc == nullptr)
                 return ZcRx::kRetOK;
             // Lists that are not the drawing's (the rebuild failed when it
-            // became current, or its points were erased or copied by the
-            // host's own commands) leave its store as it is, and the user
-            // is told. Lists that are its own (GetTopo after such a failed
-            // rebuild) bind it.
+            // became current, or its points or lines were erased or copied
+            // by the host's own commands) leave its store as it is, and the
+            // user is told why. Lists that are its own (GetTopo after such a
+            // failed rebuild) bind it.
             ZcDbDatabase* db = doc->database();
-            if (!listsMatchDrawing(*siteMainSlot(), db)) {
-                zcutPrintf(sitemsg::kStoreNotWritten, doc->docTitle());
+            if (const site::ListsFit fit = site::listsFitDrawing(*siteMainSlot(), db);
+                fit != site::ListsFit::kSame) {
+                zcutPrintf(sitemsg::kStoreNotWritten, doc->docTitle(),
+                           plugincommon::listsCause(fit));
                 return ZcRx::kRetOK;
             }
             if (doc != siteMainSlot()->GetPDoc())

@@ -14,12 +14,12 @@ namespace sitemsg {
 inline constexpr const wchar_t* kCollectingPoints = L"\n측점 정보를 수집합니다";
 inline constexpr const wchar_t* kCollectingSegments = L"\n현황선 정보를 수집합니다";
 inline constexpr const wchar_t* kCollectedCount = L"...완료(%d)";
-// The lists did not belong to the drawing being saved (survey points
-// erased or copied by the host's own commands): its stored survey data was
-// left as it was, and the user is told how to bring the lists in step.
+// The lists did not describe the drawing being saved (%s: the drawing;
+// %s: why, in the words of ListsCause.h): its stored survey data was left
+// as it was, and the user is told how to bring the lists in step.
 inline constexpr const wchar_t* kStoreNotWritten =
-    L"\n측점 목록이 도면 %s 의 측점과 달라 측점 데이타를 저장하지 않았습니다. GetTopo 명령으로 "
-    L"측점 목록을 다시 만든 뒤 저장하세요.";
+    L"\n도면 %s 의 측점 데이타를 저장하지 않았습니다: %s GetTopo 명령으로 도면을 다시 읽은 뒤 "
+    L"저장하세요.";
 // The store could not be written (%d: its code), so the save stops.
 inline constexpr const wchar_t* kStoreFailed = L"\n측점 데이타를 도면에 저장하지 못했습니다(%d).";
 

@@ -5,11 +5,13 @@
 // one, a curve enclosing an area that no analysis drew (SiteUtil's Boundary
 // kind): the points, numbers, cells, hatches and faces drawn on and over a
 // parcel's sides do not take a pick typed on a side, and of equally near
-// curves the ones the user drew go before those the suite drew (a closed
-// contour along a side). Where two the user drew are equally near, the
-// sides of two parcels meeting there, the pick is refused in words: taking
-// either one silently would analyse, hatch or delete over a parcel the user
-// did not mean.
+// curves the user's own (drawn by the user, or joining the points of one
+// code) go before those the suite drew (a closed contour along a side).
+// Where two of the user's own are equally near, the sides of two parcels
+// meeting there, the pick is refused in words: taking either one silently
+// would analyse, hatch or delete over a parcel the user did not mean. Two
+// whose outlines coincide whole (a boundary traced over the client's
+// parcel) are one boundary, the one on top taken.
 #ifndef PLUGINS_TERRAIN_BOUNDARYCURVE_H
 #define PLUGINS_TERRAIN_BOUNDARYCURVE_H
 

@@ -77,7 +77,7 @@ bool optionS(CSiteWork& site)
             continue;
         ConnectData rec;
         if (site.getSegmentData(ent, rec) != 0) {
-            zcutPrintf(dtmmsg::kNotSegment);
+            hostRefuseAnswer(dtmmsg::kNotSegment);
             continue;
         }
         if (site.addBrkSeg(rec) != 0)
@@ -127,7 +127,7 @@ bool optionC(CSiteWork& site)
     ads_name ent;
     for (int rc; (rc = pickLine(dtmmsg::kAskSegment, ent)) == 0 || rc == RTREJ;) {
         if (rc == RTREJ || SiteUtil::getEntSource(ent) != srcSegment) {
-            zcutPrintf(dtmmsg::kNotSegment);
+            hostRefuseAnswer(dtmmsg::kNotSegment);
             continue;
         }
         ConnectData picked;

@@ -46,7 +46,7 @@ bool pickContourLayer(const wchar_t* prompt, std::wstring& layer)
         if (rc == RTCAN || rc == RTNONE)
             return false;
         if (rc == RTREJ) {
-            zcutPrintf(dtmmsg::kNotPolyline);
+            hostRefuseAnswer(dtmmsg::kNotPolyline);
             continue;
         }
         if (rc != 0)

@@ -25,6 +25,10 @@ inline constexpr const wchar_t* kTooFewPoints = L"\n측점이 부족합니다.";
 inline constexpr const wchar_t* kTinFailed =
     L"삼각망 작성 중 심각한 오류가 발생하였습니다.\r\n도면을 저장하시 후 QuarVelo를 다시 실행하세요.";
 // clang-format on
+// Our own wording, after why the survey lists do not describe the drawing
+// (ListsCause.h): nothing is built on them until GetTopo reads them again.
+inline constexpr const wchar_t* kListsNotTheDrawings =
+    L"\r\nGetTopo 명령으로 도면을 다시 읽은 뒤 삼각망을 작성하세요.";
 inline constexpr const wchar_t* kFacesMade = L"\nTRIFACE 레이어에 곡면 생성이 완료되었습니다.";
 inline constexpr const wchar_t* kFacesRemoved = L"\n곡면 제거가 완료되었습니다.";
 inline constexpr const wchar_t* kDataRemoved = L"\n데이타를 삭제했습니다.";
@@ -166,6 +170,19 @@ inline constexpr const wchar_t* kBadCellSize = L"격자 폭 및 높이는 0 보�
 inline constexpr const wchar_t* kCellsBeyondMemory =
     L"격자 %s개는 메모리에 들어가지 않아 분석하지 않습니다. 격자 폭 및 높이를 조정하세요.";
 inline constexpr const wchar_t* kSlopeDwgFailed = L"\n분석도 도면을 저장하지 못했습니다: ";
+// Our own wording: the report's sheets, placed at the point given, would
+// lie over another report; they are not laid there, and the point is asked
+// again. Over another analysis's report; over one saved before reports
+// named their analysis, whose analysis cannot be told; over this
+// analysis's earlier report, which stays because its layer is locked.
+inline constexpr const wchar_t* kReportOverOther =
+    L"\n그 자리에 다른 분석의 리포트가 있습니다. 다른 삽입점을 지정하세요.";
+inline constexpr const wchar_t* kReportOverUnnamed =
+    L"\n그 자리에 어느 분석의 것인지 기록되지 않은 리포트가 있습니다. 그 리포트를 지우거나 다른 "
+    L"삽입점을 지정하세요.";
+inline constexpr const wchar_t* kReportOverKept =
+    L"\n그 자리에 있는 이 분석의 이전 리포트는 잠긴 도면층에 있어 바꿀 수 없습니다. 도면층 잠금을 "
+    L"풀거나 다른 삽입점을 지정하세요.";
 inline constexpr const wchar_t* kBookFailed = L"파일을 저장하지 못했습니다.\r\n";
 inline constexpr const wchar_t* kBadTextSize = L"글자 크기는 0 보다 큰 숫자로 입력하세요.";
 inline constexpr const wchar_t* kAreaNotNumber = L"신청 면적은 숫자로 입력하세요.";

@@ -14,11 +14,14 @@
 #include "DtmModule.h"
 #include "ErrorBox.h"
 #include "HostWindow.h"
+#include "ListsCause.h"
 #include "ModelDrawing.h"
 #include "SiteUtil.h"
 #include "WorkingDb.h"
 #include "ZcDbDatabase.h"
 #include "ZcEd.h"
+
+#include <string>
 
 namespace {
 
@@ -52,6 +55,16 @@ void cmdTriangulate(CDtm* model)
     // is nothing to build into.
     if (model == nullptr)
         return;
+    // Lists that name points or lines the drawing no longer holds (erased
+    // by the host's own commands), or lack points it holds, would build a
+    // model the drawing contradicts, which its save would not store; the
+    // user is told why, as the save tells it, and how to read them again.
+    if (const site::ListsFit fit = site::listsFitDrawing(*site, qv::db::workingDb());
+        fit != site::ListsFit::kSame) {
+        plugincommon::errorBox(
+            (std::wstring(plugincommon::listsCause(fit)) + dtmmsg::kListsNotTheDrawings).c_str());
+        return;
+    }
     const std::size_t points = site->pointHandles.size();
     if (points == 0) {
         plugincommon::errorBox(dtmmsg::kNoPoints);

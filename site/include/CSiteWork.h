@@ -513,6 +513,37 @@ ZWQVSITE_EXPORT bool readStoredPoints(ZcDbDatabase* db, std::vector<std::wstring
 // touched. Nothing changes when db stores no list.
 ZWQVSITE_EXPORT void orderAsStored(CSiteWork& site, ZcDbDatabase* db);
 
+// One survey database serves every open drawing in turn, while its lists
+// hold handle texts, which mean something only in the drawing they came
+// from: two versions of one job (a drawing saved under another name, one
+// point file imported into two drawings) share handles for entities that
+// differ. The two checks below set the lists against db's model space.
+
+// True when the lists are exactly what a rebuild from db would make of
+// them: extractSurvPoints (the points in its order, put in the order of
+// db's stored point list by orderAsStored), then extractSegments (each
+// segment line, whose tags name survey points lying at its two ends, with
+// its points and break flag, in its order) and the break list those give.
+// A drawing load keeps such lists; any other is rebuilt. The duplicate
+// check's marks, which a rebuild also writes, are not looked at.
+ZWQVSITE_EXPORT bool listsAsRebuilt(const CSiteWork& site, ZcDbDatabase* db);
+
+// Why the lists do not describe db, for its save and its triangulation
+// (what a rebuild would order otherwise aside): kSame when every listed
+// point is a survey point of db, every survey point of db (but those on
+// locked layers, which no rebuild lists) is listed, and every listed
+// segment and break line names a segment line of db whose tags are its
+// record. The first cause found in that order is given.
+enum class ListsFit {
+    kSame,
+    kErasedPoints,   // the point list names points that db no longer holds
+    kUnlistedPoints, // db holds survey points that the point list lacks
+    kErasedLines,    // the segment or break list names lines db no longer holds
+    kOtherLines,     // a listed line's tags name other points or another break flag
+    kBrokenList,     // the point list names a point twice (the lists are out of step)
+};
+ZWQVSITE_EXPORT ListsFit listsFitDrawing(const CSiteWork& site, ZcDbDatabase* db);
+
 // For a loop that deletes many points with deleteASurvPts: while it lives,
 // a point deleted from its site stays in pointHandles and handleToIndex
 // (its entity already erased) until finish(), or the end of the scope,

@@ -72,13 +72,15 @@ protected:
         SurveyTest::TearDown();
     }
 
-    // A survey segment between two listed points, made a break line; the
-    // record as the survey database keeps it.
+    // A survey segment between two listed points, made a break line in the
+    // drawing and in the segment list as the break-line command makes it;
+    // the record as the break list keeps it, for the caller to list there.
     ConnectData addBreakLine(const std::wstring& h1, const std::wstring& h2)
     {
         EXPECT_EQ(site->addSegment(CString(h1), CString(h2), L"SEGMENT", false, false), 0);
         ConnectData rec = site->segments.back();
         rec.brk = true;
+        EXPECT_EQ(site->setBrkSeg(rec), 0);
         return rec;
     }
     // The listed survey points whose code is code.

@@ -167,14 +167,16 @@ public:
         Polyline, // a lightweight, 2D or 3D polyline
     };
     // selectEntity for one kind: 0 with picked holding the entities of the
-    // kind nearest to the pick, all that lie within a pixel of the nearest
-    // (the caller decides when there are several), the topmost in draw
-    // order first; RTREJ when only entities of other kinds lie there (the
-    // caller says what it wants and asks again); RTERROR when nothing does;
-    // RTCAN, RTNONE as selectEntity.
+    // kind nearest to the pick, all that lie as near as the typed point is
+    // known (half a unit of its last digit) (the caller decides when there
+    // are several), the topmost in draw order first, and same, when given,
+    // how near two outlines may lie and be one to this pick
+    // (hostOutlinesCoincide); RTREJ when only entities of other kinds lie
+    // there (the caller says what it wants and asks again); RTERROR when
+    // nothing does; RTCAN, RTNONE as selectEntity.
     [[nodiscard]] static int selectEntity(const wchar_t* prompt, PickKind kind,
                                           std::vector<ZcDbObjectId>& picked,
-                                          double* pickPoint = nullptr);
+                                          double* pickPoint = nullptr, double* same = nullptr);
 
     // Prints a result-buffer chain on the command line, one group per line
     // as "(code . value)" (points as "(code x y z)"); nothing for null.

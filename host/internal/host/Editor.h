@@ -270,9 +270,6 @@ public:
     void setDisplayPaused(bool on) { mDisplayPaused = on; }
     // Half the pick box in drawing units.
     double pickRadius() const;
-    // One pixel of the screen in drawing units: what a user cannot tell
-    // apart on it.
-    double pixelSize() const;
 
     // ---- Selection sets.
     // A new set holding ids; its name in result.
@@ -331,8 +328,13 @@ std::wstring upperCase(std::wstring_view s);
 // A whole number or a real in C notation, nothing else on the line.
 std::optional<double> parseReal(std::wstring_view text);
 std::optional<long long> parseInteger(std::wstring_view text);
-// "x,y", "x,y,z", "@dx,dy[,dz]", "@d<a", "d<a" (a in degrees).
-std::optional<ZcGePoint3d> parsePoint(std::wstring_view text, const ZcGePoint3d& lastPoint);
+// "x,y", "x,y,z", "@dx,dy[,dz]", "@d<a", "d<a" (a in degrees). knownTo, when
+// given, receives how closely the text places the point in plan: half a
+// unit of the finest last digit of its plan coordinates (of the distance,
+// or of the angle as a length at that distance); 0 for "@" alone, the last
+// point itself.
+std::optional<ZcGePoint3d> parsePoint(std::wstring_view text, const ZcGePoint3d& lastPoint,
+                                      double* knownTo = nullptr);
 // Number text as the command line shows it (LUPREC decimals).
 std::wstring formatLinear(double v);
 std::wstring formatPoint(const ZcGePoint3d& p, bool threeD = true);

@@ -27,13 +27,14 @@ std::vector<ZcDbObjectId> selectEntities(Editor& ed, const SelectQuery& q, const
 using EntityTest = FunctionRef<bool(const ZcDbEntity&)>;
 
 // The entities nearest to p within the pick box that pass the filter and
-// the test (either may be null): the nearest and every one within a pixel
-// of it (equally near on the screen), the topmost in draw order first;
+// the test (either may be null): the nearest and every one as near as p is
+// known (knownTo: half a unit of its last typed digit, 0 for a point given
+// exactly; rounding error at least), the topmost in draw order first;
 // empty when none lies there.
 std::vector<ZcDbObjectId> pickEntities(Editor& ed, const ZcGePoint2d& p, const Filter* filter,
-                                       const EntityTest* accepts);
+                                       const EntityTest* accepts, double knownTo);
 // The first of pickEntities: the topmost of the nearest; null id when none.
-ZcDbObjectId pickEntity(Editor& ed, const ZcGePoint2d& p, const Filter* filter);
+ZcDbObjectId pickEntity(Editor& ed, const ZcGePoint2d& p, const Filter* filter, double knownTo);
 // The interactive "Select objects:" prompt. Returns RTNORM with a non-empty
 // list, RTERROR when nothing was chosen, RTCAN when cancelled.
 int selectObjectsPrompt(Editor& ed, bool single, const Filter* filter,

@@ -24,13 +24,23 @@ namespace host {
 // leads to.
 bool blockNests(const ZcDbObjectId& outer, const ZcDbObjectId& inner);
 
+// The picture of a dimension of d, the anonymous block that draws it (its
+// block of a dimension the host draws, the block its group 2 names of one
+// kept as read); null for another entity, or a dimension naming a block
+// that is no picture.
+const ObjectSlot* dimensionPicture(const DatabaseImpl& d, const ZcDbEntity& e);
+
 // The live references of d that close a loop of blocks: walking the blocks
 // in the order of the block table, depth first, each reference that leads
-// back to a block the walk came through, with the block holding it. Without
-// them, no block of d holds itself. In the order found.
+// back to a block the walk came through, with the block holding it and the
+// block it leads to. A dimension leads to its picture as a reference to its
+// block: a picture that holds a dimension it draws would be drawn, moved
+// and copied without end. Without them, no block of d holds itself. In the
+// order found.
 struct LoopingReference {
     ObjectSlot* reference;
     const ObjectSlot* block;
+    const ObjectSlot* to;
 };
 std::vector<LoopingReference> loopingReferences(const DatabaseImpl& d);
 

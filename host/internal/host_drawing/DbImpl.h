@@ -789,7 +789,7 @@ bool translatedCode(int code);
 void updateDimensionBlocks(DatabaseImpl& d,
                            const std::function<std::string(ZcDbEntity*)>& signature);
 // What a dimension's geometry block depends on, as text.
-std::string dimensionDefinition(const ZcDbDimension& dim);
+HOST_DRAWING_EXPORT std::string dimensionDefinition(const ZcDbDimension& dim);
 // The block a standard arrowhead name of the dimension variables ("ARCHTICK",
 // "_ArchTick", any case) stands for ("_ARCHTICK"), empty for any other name;
 // and the entities of that block at arrow size 1, free, tip at the origin

@@ -2,7 +2,7 @@
 
 Usage: ezdxf_check.py DRAWING [xdata:HANDLE:APP | xrecord:HANDLE | dict:HANDLE | types |
                                texts | links | links:BLOCK | hatches | hatches:BLOCK |
-                               places | layers]...
+                               places | layers | dimtexts | extended | apps]...
 Prints "errors N fixes M" (with one line per finding), then for each request
 the groups ezdxf read, one "code value" line each; for "links", one line for
 each entity of model space (of the block, for "links:BLOCK") that names
@@ -12,9 +12,15 @@ for each hatch and each entity that names a hatch among its reactors: where
 it is, whether the hatch is associative, and what each names, with "back"
 when that names it in turn; for "places", "NAME: numbers" lines of where
 each spline, ray, construction line, multiline, mesh, hatch (its vertices or
-its edges, and its pattern) and dimension (its points, angle and leader
-length, and its picture's first line) of model space lies, and the points
-and distances of every entity's extended data (1010 to 1042).
+its edges, and its pattern), multileader (its base point, text location
+and leader points) and dimension (its points, angle and leader length, and
+its picture's first line) of model space lies, and the points
+and distances of every entity's extended data (1010 to 1042); for
+"dimtexts", one line for each dimension of model space, in order: its kind,
+its style, and the texts its picture shows, their heights and its arrowheads
+other than the closed filled one; for "extended", "APP CODE: numbers" lines
+of the extended data's points and distances of each entity of model space;
+for "apps", the registered applications.
 """
 import re
 import sys
@@ -139,8 +145,9 @@ def places(doc):
                 print(f"SPLINE control {i}: {numbers(p)}")
             for i, p in enumerate(e.fit_points):
                 print(f"SPLINE fit {i}: {numbers(p)}")
-            print(f"SPLINE start tangent: {numbers(e.dxf.start_tangent)}")
-            print(f"SPLINE end tangent: {numbers(e.dxf.end_tangent)}")
+            for end in ("start", "end"):
+                if e.dxf.hasattr(end + "_tangent"):
+                    print(f"SPLINE {end} tangent: {numbers(e.dxf.get(end + '_tangent'))}")
         elif kind in ("RAY", "XLINE"):
             print(f"{kind} start: {numbers(e.dxf.start)}")
             print(f"{kind} direction: {numbers(e.dxf.unit_vector)}")
@@ -176,6 +183,16 @@ def places(doc):
                 print(f"{name} pattern: {numbers(e.dxf.pattern_angle, e.dxf.pattern_scale)}")
                 for i, l in enumerate(e.pattern.lines):
                     print(f"{name} line {i}: {numbers(l.angle, l.base_point, l.offset)}")
+        elif kind == "MULTILEADER":
+            c = e.context
+            print(f"MULTILEADER base point: {numbers(c.base_point)}")
+            if c.mtext:
+                print(f"MULTILEADER text location: {numbers(c.mtext.insert)}")
+            for i, leader in enumerate(c.leaders):
+                print(f"MULTILEADER last leader point {i}: {numbers(leader.last_leader_point)}")
+                for j, line in enumerate(leader.lines):
+                    for k, v in enumerate(line.vertices):
+                        print(f"MULTILEADER leader {i} line {j} vertex {k}: {numbers(v)}")
         elif kind == "DIMENSION":
             # Named by its kind; its points, and its picture's first line.
             name = "DIMENSION " + DIMENSION_KINDS.get(e.dxf.dimtype & 7, "other")
@@ -187,11 +204,34 @@ def places(doc):
             line = next(iter(picture.query("LINE")), None) if picture else None
             if line is not None:
                 print(f"{name} picture line: {numbers(line.dxf.start, line.dxf.end)}")
-        if e.xdata:
-            for app in e.xdata.data:
-                for tag in e.get_xdata(app):
-                    if 1010 <= tag.code <= 1042 and tag.code not in (1040, 1070):
-                        print(f"{kind} {app} {tag.code}: {numbers(tag.value)}")
+        extended_places(e, kind + " ")
+
+
+def extended_places(e, name):
+    """The points and distances of an entity's extended data, "NAME APP CODE:
+    numbers" a line."""
+    if e.xdata:
+        for app in e.xdata.data:
+            for tag in e.get_xdata(app):
+                if 1010 <= tag.code <= 1042 and tag.code not in (1040, 1070):
+                    print(f"{name}{app} {tag.code}: {numbers(tag.value)}")
+
+
+def dimension_texts(doc):
+    for e in doc.modelspace().query("DIMENSION"):
+        picture = doc.blocks.get(e.dxf.geometry)
+        shown = list(picture) if picture else []
+        texts = [t.plain_text() if t.dxftype() == "MTEXT" else t.dxf.text
+                 for t in shown if t.dxftype() in ("MTEXT", "TEXT")]
+        heights = [repr(t.dxf.char_height if t.dxftype() == "MTEXT" else t.dxf.height)
+                   for t in shown if t.dxftype() in ("MTEXT", "TEXT")]
+        # The arrowheads other than the closed filled one (drawn as a solid
+        # or as its block).
+        arrows = [i.dxf.name for i in shown
+                  if i.dxftype() == "INSERT" and i.dxf.name.upper() != "_CLOSEDFILLED"]
+        kind = DIMENSION_KINDS.get(e.dxf.dimtype & 7, "other")
+        print(f"DIMENSION {kind} {e.dxf.dimstyle}: {' | '.join(texts)}; height "
+              f"{' '.join(heights)}; arrows {' '.join(arrows)}")
 
 
 def print_audit(doc):
@@ -227,6 +267,17 @@ def main():
             continue
         if request == "places":
             places(doc)
+            continue
+        if request == "extended":
+            for e in doc.modelspace():
+                extended_places(e, "")
+            continue
+        if request == "apps":
+            for name in sorted(a.dxf.name for a in doc.appids):
+                print(name)
+            continue
+        if request == "dimtexts":
+            dimension_texts(doc)
             continue
         if request == "texts":
             # Files before AC1021 write a character their code page lacks

@@ -57,6 +57,40 @@ line.
                     subclass marker of its own and a point after it), and
                     "TAIL", whose data ends in a 1001 and a 1000, which is
                     read as its extended data.
+  dimension_styles  dimensions of every kind (aligned, which the host draws,
+                    rotated, radius, diameter, angular by two lines and by
+                    three points, ordinate), each drawn in four styles:
+                    SCALED (a measurement scale of 1000, no decimals,
+                    architectural ticks),
+                    SUFFIXED ("<> m"), ROUNDED (to 0.5, one decimal) and
+                    COMMA (a decimal comma), with their pictures;
+  kept_xdata        an entity of each type the host keeps as read but moves
+                    (a spline, a ray, a construction line, a multiline, a
+                    mesh, an image, a PDF underlay, a multileader, and
+                    radius, diameter, ordinate and three-point angular
+                    dimensions), each with extended data of an application
+                    of its own ("K_" and its type) holding a plain point
+                    (1010), a world position (1011), a displacement (1012),
+                    a direction (1013), a distance (1041) and a scale
+                    factor (1042) near it;
+  dimension_rings   dimensions whose pictures draw them again: a radius
+                    dimension and an aligned one (the kind the host draws),
+                    each of whose pictures holds a dimension drawn by that
+                    same picture; and two rotated dimensions whose pictures
+                    each hold a dimension drawn by the other's;
+  title_fields      a title block as other programs draw one, at survey
+                    coordinates (about 5000,3000): the block TITLE, whose
+                    record has extended data of TITLE_APP and an extension
+                    dictionary with the record TITLE_DATA (itself with
+                    extended data of NOTE_APP) and a draw-order table, and
+                    whose BLOCK has extended data of BLOCK_APP, inserted
+                    with the attributes DATE, SHEET and AREA, each holding
+                    a field (its extension dictionary's ACAD_FIELD holds
+                    the FIELD "TEXT", which owns the field it shows: a
+                    date, a file name, and the area of the parcel, a field
+                    naming the parcel by a 331); the parcel, a 2D polyline
+                    whose second vertex has an extension dictionary with
+                    the record VERTEX_NOTE (extended data of NOTE_APP).
 """
 import math
 import sys
@@ -348,10 +382,212 @@ def foreign_copy(version):
     return doc
 
 
+def field(handle, owner, code, expression, value, children=(), reads=None, reactor=None):
+    """A FIELD object as CAD programs write one: its evaluator and
+    expression, the fields it owns (360), the object it reads (331) and its
+    value as last shown."""
+    lines = ["  0", "FIELD", "  5", handle]
+    if reactor:
+        lines += ["102", "{ACAD_REACTORS", "330", reactor, "102", "}"]
+    lines += ["330", owner, "100", "AcDbField", "  1", code, "  2", expression,
+              " 90", str(len(children))]
+    for c in children:
+        lines += ["360", c]
+    lines += [" 97", "1" if reads else "0"]
+    if reads:
+        lines += ["331", reads]
+    lines += [" 91", "63", " 92", "0", " 94", "59", " 95", "2", " 96", "0", "300", "",
+              " 93", "1", "  6", "ACFD_FIELD_VALUE", " 90", "4", "  1", value, "301", value,
+              " 98", str(len(value))]
+    return "\n".join(lines) + "\n"
+
+
+# The FIELD objects of title_fields, written where ezdxf wrote records in
+# their place: handle: its text.
+fields = {}
+
+
+def title_block(doc, msp, x, y, reads=None):
+    """The block TITLE (its record with extended data of TITLE_APP and an
+    extension dictionary with the record TITLE_DATA and a draw-order table,
+    its BLOCK with extended data of BLOCK_APP) inserted at x, y with
+    the attributes DATE, SHEET and AREA, each holding a field; the area's
+    reads the object of the handle reads. The reference."""
+    for app in ("TITLE_APP", "NOTE_APP"):
+        if app not in doc.appids:
+            doc.appids.add(app)
+    title = doc.blocks.new("TITLE")
+    border = title.add_lwpolyline([(0, 0), (60, 0), (60, 20), (0, 20)], close=True)
+    tags = (("DATE", "2024-05-01"), ("SHEET", "site.dxf"), ("AREA", "400.00"))
+    for i, (tag, _) in enumerate(tags):
+        title.add_attdef(tag, (2, 15 - 6 * i), dxfattribs={"height": 2.5})
+    # Extended data of the block's BLOCK, of an application of its own.
+    if "BLOCK_APP" not in doc.appids:
+        doc.appids.add("BLOCK_APP")
+    title.block.set_xdata("BLOCK_APP", [(1000, "title")])
+    record = title.block_record
+    record.set_xdata("TITLE_APP", [(1000, "adjustable"), (1070, 1)])
+    data = record.new_extension_dict().add_xrecord("TITLE_DATA")
+    data.reset([(1, "frame"), (70, 2)])
+    data.set_xdata("NOTE_APP", [(1000, "frame data")])
+    # The border drawn over the rest, by the block's draw-order table in the
+    # same dictionary.
+    title.set_redraw_order({border.dxf.handle: "FFFF"})
+    named["title_record"] = record.dxf.handle
+
+    ref = msp.add_blockref("TITLE", (x, y))
+    named["title"] = ref.dxf.handle
+    shown = {"DATE": ("AcVar", '%<\\AcVar Date \\f "yyyy-MM-dd">%', None),
+             "SHEET": ("AcVar", "%<\\AcVar Filename>%", None),
+             "AREA": ("AcObjProp", "%<\\AcObjProp Object(%<\\_ObjId 1>%).Area>%", reads)}
+    for i, (tag, value) in enumerate(tags):
+        att = ref.add_attrib(tag, value, (x + 2, y + 15 - 6 * i))
+        at_field = att.new_extension_dict().dictionary.add_new_dict("ACAD_FIELD", hard_owned=True)
+        text = at_field.add_xrecord("TEXT")
+        inner = doc.objects.add_xrecord(owner=text.dxf.handle)
+        code, expression, reads = shown[tag]
+        fields[text.dxf.handle] = field(text.dxf.handle, at_field.dxf.handle, "_text",
+                                        "%<\\_FldIdx 0>%", value, [inner.dxf.handle],
+                                        reactor=at_field.dxf.handle)
+        fields[inner.dxf.handle] = field(inner.dxf.handle, text.dxf.handle, code, expression,
+                                         value, reads=reads)
+        named["attrib_" + tag] = att.dxf.handle
+        named["field_" + tag] = text.dxf.handle
+    return ref
+
+
+def with_fields(t):
+    """The text of a drawing with title_block's fields written in the
+    places of the records ezdxf wrote for them."""
+    for handle, body in fields.items():
+        start = t.index(f"  0\nXRECORD\n  5\n{handle}\n")
+        end = t.index("  0\n", start + 4)
+        t = t[:start] + body + t[end:]
+    return t
+
+
+def title_fields(version):
+    doc, msp = new(version)
+    x, y = 5000.0, 3000.0
+    parcel = msp.add_polyline2d([(x, y - 40), (x + 20, y - 40), (x + 20, y - 20), (x, y - 20)],
+                                close=True)
+    vertex = parcel.vertices[1]
+    note = vertex.new_extension_dict().add_xrecord("VERTEX_NOTE")
+    note.reset([(1, "corner stone")])
+    note.set_xdata("NOTE_APP", [(1000, "set 2019")])
+    named["parcel"] = parcel.dxf.handle
+    named["vertex"] = vertex.dxf.handle
+    title_block(doc, msp, x, y, parcel.dxf.handle)
+    return doc
+
+
+def dimension_styles(version):
+    doc, msp = new(version)
+    styles = {"SCALED": {"dimlfac": 1000.0, "dimdec": 0, "dimblk": "ARCHTICK"},
+              "SUFFIXED": {"dimpost": "<> m", "dimdec": 2},
+              "ROUNDED": {"dimrnd": 0.5, "dimdec": 1},
+              "COMMA": {"dimdsep": ord(","), "dimdec": 2}}
+    for name, values in styles.items():
+        doc.dimstyles.new(name, dxfattribs=dict(values, dimtxt=0.5, dimasz=0.25, dimexe=0.25,
+                                                dimexo=0.125, dimgap=0.125, dimzin=0,
+                                                dimdsep=values.get("dimdsep", ord(".")),
+                                                dimadec=1))
+    for row, style in enumerate(styles):
+        x, y = 0.0, 40.0 * row
+        aligned = msp.add_aligned_dim(p1=(x, y), p2=(x + 13.32, y), distance=2, dimstyle=style)
+        aligned.render()
+        aligned.dimension.dxf.dimtype = 1 | 32  # the aligned kind, which the host draws
+        msp.add_linear_dim(base=(x + 20, y + 3), p1=(x + 20, y), p2=(x + 33.32, y),
+                           angle=0, dimstyle=style).render()
+        msp.add_radius_dim(center=(x + 45, y), radius=3.33, angle=45, dimstyle=style).render()
+        msp.add_diameter_dim(center=(x + 55, y), radius=3.33, angle=45, dimstyle=style).render()
+        msp.add_angular_dim_2l(base=(x + 68, y + 6), line1=((x + 65, y), (x + 75, y)),
+                               line2=((x + 65, y), (x + 70, y + 8)), dimstyle=style).render()
+        msp.add_angular_dim_3p(base=(x + 86, y + 6), center=(x + 80, y), p1=(x + 88, y),
+                               p2=(x + 80, y + 8), dimstyle=style).render()
+        msp.add_ordinate_x_dim(feature_location=(x + 103.32, y + 2), offset=(2, 5),
+                               origin=(x + 90, y), dimstyle=style).render()
+    return doc
+
+
+def kept_xdata(version):
+    from ezdxf.math import Vec2
+    from ezdxf.render import mleader
+    doc, msp = new(version)
+    shapes = []
+    spline = msp.add_open_spline([(0, 0), (10, 10), (20, 0), (30, 10)])
+    shapes.append(("SPLINE", spline, (0, 0)))
+    shapes.append(("RAY", msp.add_ray((40, 2), (1, 0)), (40, 2)))
+    shapes.append(("XLINE", msp.add_xline((50, 4), (0, 1)), (50, 4)))
+    shapes.append(("MLINE", msp.add_mline([(60, 0), (70, 0), (70, 10)]), (60, 0)))
+    mesh = msp.add_mesh()
+    with mesh.edit_data() as data:
+        data.vertices = [(80, 0, 0), (85, 0, 0), (80, 5, 0), (80, 0, 5)]
+        data.faces = [(0, 1, 2), (0, 1, 3)]
+    shapes.append(("MESH", mesh, (80, 0)))
+    picture = doc.add_image_def("site.png", size_in_pixel=(640, 480))
+    shapes.append(("IMAGE", msp.add_image(picture, insert=(0, 20), size_in_units=(6.4, 4.8)),
+                   (0, 20)))
+    sheet = doc.add_underlay_def("site.pdf", "pdf", "1")
+    shapes.append(("PDFUNDERLAY", msp.add_underlay(sheet, insert=(20, 20), scale=(2, 2, 2),
+                                                   rotation=30), (20, 20)))
+    note = msp.add_multileader_mtext("Standard")
+    note.set_content("kerb", alignment=mleader.TextAlignment.left)
+    note.add_leader_line(mleader.ConnectionSide.left, [Vec2(35, 15)])
+    note.build(insert=Vec2(40, 20))
+    shapes.append(("MULTILEADER", note.multileader, (40, 20)))
+    for kind, dim, at in (
+            ("radius", msp.add_radius_dim(center=(60, 20), radius=3, angle=45), (60, 20)),
+            ("diameter", msp.add_diameter_dim(center=(70, 20), radius=3, angle=45), (70, 20)),
+            ("ordinate", msp.add_ordinate_x_dim(feature_location=(85, 22), offset=(2, 5),
+                                                origin=(80, 20)), (80, 20)),
+            ("angular3p", msp.add_angular_dim_3p(base=(96, 26), center=(90, 20), p1=(98, 20),
+                                                 p2=(90, 28)), (90, 20))):
+        dim.render()
+        shapes.append(("DIMENSION_" + kind.upper(), dim.dimension, at))
+    for kind, entity, (x, y) in shapes:
+        app = "K_" + kind
+        doc.appids.add(app)
+        entity.set_xdata(app, [(1000, kind.lower()), (1010, (x + 1, y + 2, 0)),
+                               (1011, (x + 3, y + 4, 0)), (1012, (1, 2, 0)), (1013, (0, 1, 0)),
+                               (1041, 2.5), (1042, 1.5)])
+    return doc
+
+
+def dimension_rings(version):
+    doc, msp = new(version)
+    radius = msp.add_radius_dim(center=(0, 0), radius=3, angle=45)
+    radius.render()
+    aligned = msp.add_aligned_dim(p1=(10, 0), p2=(20, 0), distance=2)
+    aligned.render()
+    aligned.dimension.dxf.dimtype = 1 | 32  # the aligned kind, which the host draws
+    first = msp.add_linear_dim(base=(0, 13), p1=(0, 10), p2=(10, 10))
+    first.render()
+    second = msp.add_linear_dim(base=(20, 13), p1=(20, 10), p2=(30, 10))
+    second.render()
+    # The dimensions inside the pictures, each drawn by a picture (not
+    # rendered: rendering would give each a picture of its own).
+    for holder, drawn_by in ((radius, radius), (aligned, aligned), (first, second),
+                             (second, first)):
+        block = doc.blocks.get(holder.dimension.dxf.geometry)
+        if holder is radius:
+            inner = block.add_radius_dim(center=(0, 0), radius=3, angle=45)
+        elif holder is aligned:
+            inner = block.add_aligned_dim(p1=(10, 0), p2=(20, 0), distance=2)
+            inner.dimension.dxf.dimtype = 1 | 32
+        else:
+            base, p1, p2 = ((20, 13), (20, 10), (30, 10)) if holder is first else \
+                ((0, 13), (0, 10), (10, 10))
+            inner = block.add_linear_dim(base=base, p1=p1, p2=p2)
+        inner.dimension.dxf.geometry = drawn_by.dimension.dxf.geometry
+        named["inside_" + block.name] = inner.dimension.dxf.handle
+    return doc
+
 CASES = {f.__name__: f for f in (hatch_patterns, xref_blocks, heavy_polylines, mtext_columns,
                                    hatch_associative, dimstyle_arrows, minsert_no_rows,
                                    small_fields, shapes, xdata_binary, xrecord_codes,
-                                   foreign_copy)}
+                                   foreign_copy, title_fields, dimension_styles, kept_xdata,
+                                   dimension_rings)}
 
 
 def edited(case, version, t):
@@ -378,6 +614,10 @@ def edited(case, version, t):
                 record = t.index(f"  2\n{name}\n", t.index("  2\nBLOCK_RECORD\n"))
                 start = t.rindex("  0\nBLOCK_RECORD\n", 0, record)
                 t = t[:start] + t[t.index("  0\n", record):]
+    t = with_fields(t)
+    if case == "dimension_styles":
+        # The suffix of a style, which ezdxf draws but does not write.
+        t = replace(t, "  2\nSUFFIXED\n 70\n0\n", "  2\nSUFFIXED\n 70\n0\n  3\n<> m\n")
     if version == "R14":
         t = replace(t, "AC1015", "AC1014")
         if case == "dimstyle_arrows":
@@ -394,8 +634,8 @@ def edited(case, version, t):
     return t
 
 
-def main():
-    case, version, fmt, out = sys.argv[1:5]
+def write(case, out, version="R2018", fmt="text"):
+    """The case's drawing written to out."""
     doc = CASES[case](version)
     t = edited(case, version, text(doc))
     if fmt == "bin":
@@ -409,6 +649,11 @@ def main():
     else:
         with open(out, "w", encoding="utf-8", newline="\n") as f:
             f.write(t)
+
+
+def main():
+    case, version, fmt, out = sys.argv[1:5]
+    write(case, out, version, fmt)
     for name, handle in named.items():
         print(name, handle)
 

@@ -275,8 +275,8 @@ TEST_F(ModuleTest, SkippedStoreNamesTheWayOut)
     ASSERT_EQ(surveyPointHandles(db()).size(), 2u);
     ui.clearTranscript();
     ASSERT_TRUE(app->saveDocument(app->currentDocument()));
-    EXPECT_TRUE(said(L"\n측점 목록이 도면 a.dxf 의 측점과 달라 측점 데이타를 저장하지 "
-                     L"않았습니다. GetTopo 명령으로 측점 목록을 다시 만든 뒤 저장하세요."));
+    EXPECT_TRUE(said(L"\n도면 a.dxf 의 측점 데이타를 저장하지 않았습니다: 측점 목록에 지워진 "
+                     L"측점이 있습니다. GetTopo 명령으로 도면을 다시 읽은 뒤 저장하세요."));
     EXPECT_EQ(storedPoints(db()), points);
     run(L"GetTopo");
     ASSERT_TRUE(app->saveDocument(app->currentDocument()));
@@ -324,9 +324,9 @@ TEST_F(ModuleTest, SaveTellsTheListedPointsFromOthersWhetherOrNotTheHandleMapAgr
             EXPECT_EQ(storedPoints(bound->database()), points);
         else
             EXPECT_EQ(storedPoints(bound->database()), std::nullopt);
-        EXPECT_EQ(
-            said(L"\n측점 목록이 도면 a.dxf 의 측점과 달라 측점 데이타를 저장하지 않았습니다."),
-            !c.written);
+        EXPECT_EQ(said(L"\n도면 a.dxf 의 측점 데이타를 저장하지 않았습니다: 측점 목록에 지워진 "
+                       L"측점이 있습니다."),
+                  !c.written);
     }
 }
 

@@ -8,8 +8,9 @@
 //   failed look-up, or a boundary whose tag names an analysis that does not
 //   hold it, is said like a point outside every analysis, instead of asking
 //   for another point for ever.
-// - SlpDel also takes the analysis's tag off its boundaries, so that nothing
-//   in the drawing still names the erased analysis.
+// - SlpDel also takes the analysis's tag off its boundaries and erases its
+//   report, so that nothing in the drawing still names or shows the erased
+//   analysis.
 // - SlpAnnot gives the manager the chosen content before erasing, so that
 //   the record stores it also when the content is none (no annotation step
 //   stores the record then) and the next SlpAnnot shows it.
@@ -28,6 +29,7 @@
 #include "HeldSelectionSet.h"
 #include "SiteUtil.h"
 #include "SlopeDialogs.h"
+#include "SlopeReportLink.h"
 #include "SlopeSettings.h"
 #include "ZcEd.h"
 
@@ -145,6 +147,7 @@ void cmdSlpDel(CDtm*)
     (void)SiteUtil::setUndoMark();
     manager.deleteAllSlope();
     untagBoundaries(name);
+    eraseReportOf(name);
 }
 
 CSlopeRegion* findSlopeRegion()

@@ -20,6 +20,11 @@
 // - The TIN lines are made in the analysis drawing, not in the drawing
 //   itself to be copied and erased again (see TinLines): the same lines,
 //   handles and layers, three per point fewer entities made at a million.
+// - A report names its analysis (SlopeReportLink.h) and takes the place of
+//   that analysis's earlier report, every sheet, page and analysis drawing
+//   of it erased with its block, instead of being laid over it; sheets that
+//   would lie over another report are refused in words and the point asked
+//   again.
 #include "SlopeCommands.h"
 
 #include <new>
@@ -45,6 +50,7 @@
 #include "HeldSelectionSet.h"
 #include "SiteUtil.h"
 #include "SlopeReport.h"
+#include "SlopeReportLink.h"
 #include "SlopeSettings.h"
 #include "SourceTag.h"
 #include "ZcDb.h"
@@ -55,8 +61,6 @@
 using namespace slopecmd;
 
 namespace {
-
-constexpr const wchar_t* kReportLayer = L"SLOPE_REPORT";
 
 struct DataExtent {
     bool any = false;
@@ -432,6 +436,211 @@ std::unique_ptr<ZcDbDatabase> writeAnalysisDrawing(const ZcDbObjectIdArray& ids,
     return owned;
 }
 
+// The report layer unlocked while the report places, tags and moves its
+// references, and locked again after, as the user left it: a locked layer
+// keeps the user's hands off the report's sheets, not the report from
+// being made.
+class ReportLayerOpen {
+public:
+    explicit ReportLayerOpen(const ZcDbObjectId& layer)
+    {
+        COpenObjectOf<ZcDbLayerTableRecord> record(layer, ZcDb::kForWrite);
+        if (record.isOpen() && record->isLocked() && record->setIsLocked(false) == Zcad::eOk)
+            mLayer = layer;
+    }
+    ~ReportLayerOpen()
+    {
+        COpenObjectOf<ZcDbLayerTableRecord> record(mLayer, ZcDb::kForWrite);
+        if (record.isOpen())
+            (void)record->setIsLocked(true);
+    }
+    ReportLayerOpen(const ReportLayerOpen&) = delete;
+    ReportLayerOpen& operator=(const ReportLayerOpen&) = delete;
+
+private:
+    ZcDbObjectId mLayer;
+};
+
+// The references a report places, each named for its analysis as it is
+// placed, and the point they were placed from.
+class ReportPlacement {
+public:
+    ReportPlacement(std::wstring analysis, const ads_point picked) : mAnalysis(std::move(analysis))
+    {
+        std::copy(picked, picked + 3, mPicked);
+        std::copy(picked, picked + 3, mAt);
+    }
+
+    const double* picked() const { return mPicked; }
+    const std::vector<ZcDbObjectId>& parts() const { return mParts; }
+
+    // Inserts a frame drawing at point as a reference of the report.
+    bool insertFrame(const std::wstring& path, const double point[3], ZcDbObjectId& ref)
+    {
+        const double unit[3] = {1, 1, 1};
+        if (!InsertFrameDwg(path, unit, point, kReportLayer, ref))
+            return false;
+        keep(ref);
+        return true;
+    }
+    void keep(const ZcDbObjectId& ref)
+    {
+        mParts.push_back(ref);
+        (void)tagReportPart(ref, mAnalysis);
+    }
+
+    // While the sheets lie over a report other than the one they replace,
+    // says so and asks for another point, to which they move. False when
+    // the user gives none: what was placed is erased, and the drawing keeps
+    // the reports it had.
+    bool settle(const std::vector<ZcDbObjectId>& replaced)
+    {
+        for (;;) {
+            const ReportCover cover = reportUnder(mParts, replaced, mAnalysis);
+            if (cover == ReportCover::none)
+                return true;
+            hostRefuseAnswer(cover == ReportCover::otherAnalysis     ? dtmmsg::kReportOverOther
+                             : cover == ReportCover::unknownAnalysis ? dtmmsg::kReportOverUnnamed
+                                                                     : dtmmsg::kReportOverKept);
+            ads_point next;
+            if (zcedGetPoint(nullptr, dtmmsg::kAskReportPoint, next) != RTNORM) {
+                eraseReportParts(mParts);
+                mParts.clear();
+                return false;
+            }
+            const ZcGeMatrix3d move = ZcGeMatrix3d::translation(
+                ZcGeVector3d(next[0] - mAt[0], next[1] - mAt[1], next[2] - mAt[2]));
+            for (const ZcDbObjectId& id : mParts) {
+                COpenObjectOf<ZcDbEntity> part(id, ZcDb::kForWrite);
+                if (part.isOpen())
+                    (void)part->transformBy(move);
+            }
+            std::copy(next, next + 3, mAt);
+        }
+    }
+
+    // A point laid out from the picked point, where it lies now.
+    void shifted(const double from[3], double to[3]) const
+    {
+        for (int i = 0; i < 3; ++i)
+            to[i] = from[i] + mAt[i] - mPicked[i];
+    }
+
+private:
+    std::wstring mAnalysis;
+    double mPicked[3];
+    double mAt[3];
+    std::vector<ZcDbObjectId> mParts;
+};
+
+// Where the analysis drawing goes into the analysis sheet, laid out from
+// the picked point, and its scale.
+struct DrawingPlace {
+    double at[3];
+    double factor;
+};
+
+// The report sheet, the calculation pages and the analysis sheet placed
+// from the picked point and filled. Where the analysis drawing goes; none
+// without an analysis sheet that has a viewport.
+std::optional<DrawingPlace> placeFrames(ReportPlacement& placed, const CSlopeManager& manager,
+                                        const CDocData& options, const std::wstring& ini,
+                                        const DataExtent& extent)
+{
+    const double* picked = placed.picked();
+    double P[3] = {picked[0], picked[1], picked[2]};
+
+    // Report sheet.
+    double rptW = 0, rptH = 0;
+    const std::wstring rptFrame = readSetting(ini, L"SlpRptFrame", L"Path");
+    if (rptFrame.empty()) {
+        AfxMessageBox(dtmmsg::kRptFrameMissing, MB_OK);
+    } else {
+        ZcDbObjectId ref;
+        if (!placed.insertFrame(rptFrame, P, ref)) {
+            zcutPrintf(L"%s", dtmmsg::kRptFrameMissing);
+        } else {
+            GetFrameSize(ref, L"OMD_RptFrame", rptW, rptH);
+            FillRptFrame(ref, manager, ini);
+        }
+    }
+
+    // Calculation pages, right of each other below the report sheet.
+    double calcW = 0, calcH = 0;
+    const int cells = manager.GetNOfAllCells();
+    const std::wstring calcFrame = readSetting(ini, L"SlpCalcFrame", L"Path");
+    if (calcFrame.empty()) {
+        AfxMessageBox(dtmmsg::kCalcFrameMissing, MB_OK);
+    } else if (cells > 0) {
+        int rows = 1, pages = 1;
+        for (int k = 0; k < pages; ++k) {
+            if (k == 0)
+                P[1] -= rptH;
+            else
+                P[0] += calcW;
+            ZcDbObjectId ref;
+            if (!placed.insertFrame(calcFrame, P, ref)) {
+                zcutPrintf(L"%s", dtmmsg::kCalcFrameMissing);
+                break;
+            }
+            if (k == 0) {
+                rows = std::max(1, CountFrameRows(ref));
+                pages = (cells + rows - 1) / rows;
+                GetFrameSize(ref, L"OMD_CalcFrame", calcW, calcH);
+            }
+            FillCalcFrame(ref, manager, options, k * rows, rows, pages);
+        }
+    }
+
+    // Analysis sheet, right of the report sheet (or above the pages).
+    P[0] = picked[0];
+    P[1] = picked[1];
+    P[2] = picked[2];
+    const std::wstring drawFrame = readSetting(ini, L"SlpDrawFrame", L"Path");
+    if (drawFrame.empty()) {
+        AfxMessageBox(dtmmsg::kDrawFrameMissing, MB_OK);
+        return std::nullopt;
+    }
+    if (rptH > 0)
+        P[0] += rptW;
+    else
+        P[1] += calcH;
+    ZcDbObjectId ref;
+    if (!placed.insertFrame(drawFrame, P, ref)) {
+        zcutPrintf(L"%s", dtmmsg::kDrawFrameMissing);
+        return std::nullopt;
+    }
+    double rx = 0, ry = 0, vw = 0, vh = 0, vx = 0, vy = 0;
+    const bool viewport = FillDrawFrame(ref, manager, options, ini, extent.minX, extent.minY,
+                                        extent.maxX, extent.maxY, rx, ry, vw, vh, vx, vy);
+    double factor = 1.0;
+    if (viewport) {
+        double dataW = extent.maxX - extent.minX, dataH = extent.maxY - extent.minY;
+        P[0] += vx;
+        P[1] += vy;
+        if (ry > rx) {
+            if (rx < 1) {
+                factor = rx;
+                dataH *= rx;
+            } else {
+                P[0] += (vw - dataW) / 2;
+            }
+            P[1] -= (vh - dataH) / 2;
+        } else if (ry < 1) {
+            factor = ry;
+            P[0] += (vw - dataW * ry) / 2;
+        } else {
+            P[0] += (vw - dataW) / 2;
+            P[1] -= (vh - dataH) / 2;
+        }
+        SetFrameScale(ref, 1000.0 / factor);
+    }
+    DrawSlopeGraph(ref, manager, options, ini);
+    if (!viewport)
+        return std::nullopt;
+    return DrawingPlace{{P[0], P[1], P[2]}, factor};
+}
+
 void makeReport(CDtm* model)
 {
     CSlopeManager* manager = GetQVSlope();
@@ -480,106 +689,32 @@ void makeReport(CDtm* model)
         return;
     }
 
-    const int cells = manager->GetNOfAllCells();
+    const std::wstring analysis = manager->GetName().GetString();
     ads_point picked;
     if (zcedGetPoint(nullptr, dtmmsg::kAskReportPoint, picked) != RTNORM)
         return;
-    double P[3] = {picked[0], picked[1], picked[2]};
-    const double unit[3] = {1, 1, 1};
+    // The report this one takes the place of, once it is placed; read
+    // before the new one is tagged with the same name.
+    const std::vector<ZcDbObjectId> earlier = reportOf(analysis);
     ZcDbObjectId layerId;
     // A layer that cannot be made here is made by the creators, which report their own failure.
     (void)SiteUtil::createLayer(kReportLayer, 7, layerId);
+    const ReportLayerOpen open(layerId);
 
-    // Report sheet.
-    double rptW = 0, rptH = 0;
-    const std::wstring rptFrame = readSetting(ini, L"SlpRptFrame", L"Path");
-    if (rptFrame.empty()) {
-        AfxMessageBox(dtmmsg::kRptFrameMissing, MB_OK);
-    } else {
+    ReportPlacement placed(analysis, picked);
+    const std::optional<DrawingPlace> drawing = placeFrames(placed, *manager, options, ini, extent);
+    if (!placed.settle(earlier))
+        return;
+    if (drawing && written) {
+        double at[3];
+        placed.shifted(drawing->at, at);
+        const double scale[3] = {drawing->factor, drawing->factor, 1};
         ZcDbObjectId ref;
-        if (!InsertFrameDwg(rptFrame, unit, P, kReportLayer, ref)) {
-            zcutPrintf(L"%s", dtmmsg::kRptFrameMissing);
-        } else {
-            GetFrameSize(ref, L"OMD_RptFrame", rptW, rptH);
-            FillRptFrame(ref, *manager, ini);
-        }
+        if (InsertWrittenDwg(std::move(written), slopePath, scale, at, kReportLayer, ref))
+            placed.keep(ref);
     }
-
-    // Calculation pages, right of each other below the report sheet.
-    double calcW = 0, calcH = 0;
-    const std::wstring calcFrame = readSetting(ini, L"SlpCalcFrame", L"Path");
-    if (calcFrame.empty()) {
-        AfxMessageBox(dtmmsg::kCalcFrameMissing, MB_OK);
-    } else if (cells > 0) {
-        int rows = 1, pages = 1;
-        for (int k = 0; k < pages; ++k) {
-            if (k == 0)
-                P[1] -= rptH;
-            else
-                P[0] += calcW;
-            ZcDbObjectId ref;
-            if (!InsertFrameDwg(calcFrame, unit, P, kReportLayer, ref)) {
-                zcutPrintf(L"%s", dtmmsg::kCalcFrameMissing);
-                break;
-            }
-            if (k == 0) {
-                rows = std::max(1, CountFrameRows(ref));
-                pages = (cells + rows - 1) / rows;
-                GetFrameSize(ref, L"OMD_CalcFrame", calcW, calcH);
-            }
-            FillCalcFrame(ref, *manager, options, k * rows, rows, pages);
-        }
-    }
-
-    // Analysis sheet, right of the report sheet (or above the pages).
-    P[0] = picked[0];
-    P[1] = picked[1];
-    P[2] = picked[2];
-    const std::wstring drawFrame = readSetting(ini, L"SlpDrawFrame", L"Path");
-    if (drawFrame.empty()) {
-        AfxMessageBox(dtmmsg::kDrawFrameMissing, MB_OK);
-        return;
-    }
-    if (rptH > 0)
-        P[0] += rptW;
-    else
-        P[1] += calcH;
-    ZcDbObjectId ref;
-    if (!InsertFrameDwg(drawFrame, unit, P, kReportLayer, ref)) {
-        zcutPrintf(L"%s", dtmmsg::kDrawFrameMissing);
-        return;
-    }
-    double rx = 0, ry = 0, vw = 0, vh = 0, vx = 0, vy = 0;
-    const bool viewport = FillDrawFrame(ref, *manager, options, ini, extent.minX, extent.minY,
-                                        extent.maxX, extent.maxY, rx, ry, vw, vh, vx, vy);
-    double factor = 1.0;
-    if (viewport) {
-        double dataW = extent.maxX - extent.minX, dataH = extent.maxY - extent.minY;
-        P[0] += vx;
-        P[1] += vy;
-        if (ry > rx) {
-            if (rx < 1) {
-                factor = rx;
-                dataH *= rx;
-            } else {
-                P[0] += (vw - dataW) / 2;
-            }
-            P[1] -= (vh - dataH) / 2;
-        } else if (ry < 1) {
-            factor = ry;
-            P[0] += (vw - dataW * ry) / 2;
-        } else {
-            P[0] += (vw - dataW) / 2;
-            P[1] -= (vh - dataH) / 2;
-        }
-        SetFrameScale(ref, 1000.0 / factor);
-    }
-    DrawSlopeGraph(ref, *manager, options, ini);
-    if (viewport && written) {
-        const double scale[3] = {factor, factor, 1};
-        ZcDbObjectId analysis;
-        InsertWrittenDwg(std::move(written), slopePath, scale, P, kReportLayer, analysis);
-    }
+    if (!placed.parts().empty())
+        eraseReportParts(earlier);
 }
 
 } // namespace

@@ -2,9 +2,9 @@
 // the class hatching it shares with the annotation command.
 //
 // The picks are only collected until the options are confirmed: a stored
-// analysis whose boundary is picked again is erased, and the boundaries are
-// tagged for the manager, only once the user has said OK, so that a
-// cancelled run leaves the drawing as it was. The manager is made to forget
+// analysis whose boundary is picked again is erased, with its report, and
+// the boundaries are tagged for the manager, only once the user has said
+// OK, so that a cancelled run leaves the drawing as it was. The manager is made to forget
 // (not erase) the cells of the analysis it last held: those belong to a
 // stored analysis of another area, whose record still names them.
 #include "SlopeCommands.h"
@@ -27,6 +27,7 @@
 #include "SiteUtil.h"
 #include "SlopeBook.h"
 #include "SlopeDialogs.h"
+#include "SlopeReportLink.h"
 #include "SlopeSettings.h"
 #include "ZcEd.h"
 
@@ -55,7 +56,7 @@ bool pickBoundary(const std::wstring& prompt, std::wstring& handle)
             return false;
         std::vector<TPolyVertex> vertices;
         if (SiteUtil::getPolyVertices(id, vertices) != 0 || vertices.size() < 2) {
-            zcutPrintf(L"%ls", dtmmsg::kPolylineNotClosed);
+            hostRefuseAnswer(dtmmsg::kPolylineNotClosed);
             continue;
         }
         wchar_t text[17] = {};
@@ -201,10 +202,14 @@ void cmdSlpRun(CDtm* model)
 
     // A failed undo mark costs only the undo step; the command goes on.
     (void)SiteUtil::setUndoMark();
-    // A stored analysis named after a picked boundary is replaced by this run.
+    // A stored analysis named after a picked boundary is replaced by this
+    // run, and its report goes with it.
     for (const PickedRegion& p : picked)
-        if (manager->selectSlopeBnd(p.outer.c_str()))
+        if (manager->selectSlopeBnd(p.outer.c_str())) {
+            const std::wstring replaced = manager->GetName().GetString();
             manager->deleteAllSlope();
+            eraseReportOf(replaced);
+        }
     forgetAnalysis(*manager);
     for (const PickedRegion& p : picked) {
         auto* region = new CSlopeRegion(manager, false);

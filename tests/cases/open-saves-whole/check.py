@@ -23,20 +23,9 @@ import sys
 import ezdxf
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-from terrain_records import check_records, record, stored_points, triangles  # noqa: E402
+from terrain_records import check_records, model, record, stored_points, triangles  # noqa: E402
 
 CASE = os.path.dirname(os.path.abspath(__file__))
-
-
-def model(doc):
-    """The stored triangles as their corners' handles (sorted) and deletion
-    marks: the model as the drawing gives it, whatever the places."""
-    listed = stored_points(doc) or []
-    out = []
-    for t in triangles(doc) or []:
-        if all(0 < p <= len(listed) for p in t[1:]):
-            out.append((tuple(sorted(listed[p - 1] for p in t[1:])), t[0] < 0))
-    return sorted(out)
 
 
 def the_session(work, prefix):

@@ -6,12 +6,10 @@ foreign_copy), written by ezdxf.
   make.py WORKDIR
 """
 import os
-import subprocess
 import sys
 
-DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "host", "tests",
-                    "data")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
+                                "host", "tests", "data"))
+from keep_make import write  # noqa: E402
 
-sys.exit(subprocess.run([sys.executable, os.path.join(DATA, "keep_make.py"), "foreign_copy",
-                         "R2018", "text", os.path.join(sys.argv[1], "foreign.dxf")],
-                        stdout=subprocess.DEVNULL).returncode)
+write("foreign_copy", os.path.join(sys.argv[1], "foreign.dxf"))

@@ -1,9 +1,12 @@
 # Scripts that went astray, through cadhost, one row a way: each runs on
 # past the lines the host could not take, as CAD scripts do, and ends with
-# status 5, naming the first such line on the error output; a script whose
-# every line was taken ends with 0 and says nothing. Then a script given as
-# a named pipe whose writer wrote it whole and finished, a hundred times:
-# every run reads it as a stream, runs it and ends.
+# status 5, naming the first such line on the error output. A pick that a
+# command refuses in its own words and asks for again is such a line
+# (SetCont's contour on a line, Brkline S and C on a line that is no
+# segment, a point number no point has); a script whose every line was
+# taken ends with 0 and says nothing. Then a script given as a named pipe
+# whose writer wrote it whole and finished, a hundred times: every run
+# reads it as a stream, runs it and ends.
 import errno
 import os
 import subprocess
@@ -23,6 +26,11 @@ SAVE = "QSAVE\nrow.dxf\n"
 OPEN_BOUNDARY = ("OpenSurvPointFile\nsite.nez\nTriangulate\nPLINE\n10,10\n30,10\n30,30\n10,30\n\n"
                  "SlpRun\n20,10\n\n\n#255=1\n[확인]\n100,0\nY\nslope.xlsx\n")
 
+# A survey segment between two survey points, taken in by ImportTopo, and a
+# line drawn after it that joins none.
+SEGMENT_AND_LINE = ("OpenSurvPointFile\nsite.nez\nLINE\n10,10\n20,10\n\nImportTopo\n"
+                    "LINE\n15,25\n25,25\n\n")
+
 
 def astray(way, line, text, why, more=0):
     said = f'cadhost: {way} went astray at line {line}, "{text}": {why}; the session went on past it'
@@ -41,6 +49,18 @@ ROWS = [
      astray("WAY", 3, "FROB", 'the command prompt refused it (Unknown command "FROB".)')),
     ("a point asked, a number given", [], "; a point\nPOINT\n12.5\n1,1\n" + SAVE, 5,
      astray("WAY", 3, "12.5", 'the prompt "Specify a point:" refused it (Invalid point.)')),
+    ("SetCont's contour picked on a line", PLUGINS,
+     "LINE\n0,0\n10,0\n\nPLINE\n0,5\n10,5\n\nSetCont\n5,0\n5,5\n5,5\n" + SAVE, 5,
+     astray("WAY", 10, "5,0", 'the prompt "주곡선 지정(폴리선):" refused it (폴리선이 아닙니다.)')),
+    ("Brkline S on a line that is no survey segment", PLUGINS,
+     SEGMENT_AND_LINE + "Brkline\nS\n20,25\n15,10\n\n" + SAVE, 5,
+     astray("WAY", 14, "20,25", 'the prompt "현황선을 선택하시오:" refused it (현황선이 아닙니다)')),
+    ("Brkline C on a line that is no survey segment", PLUGINS,
+     SEGMENT_AND_LINE + "Brkline\nC\n20,25\n15,10\n\n" + SAVE, 5,
+     astray("WAY", 14, "20,25", 'the prompt "현황선을 선택하시오:" refused it (현황선이 아닙니다)')),
+    ("a point number no point has, where DelPts asks for the code's point", PLUGINS,
+     "OpenSurvPointFile\nsite.nez\nDelPts\nC\n[200]\n999\n2\n[확인]\n" + SAVE, 5,
+     astray("WAY", 6, "999", 'the prompt "" refused it (측번 999 는 없습니다.)')),
     ("every line taken", [], "POINT\n1,1\n" + SAVE, 0, ""),
 ]
 

@@ -3,8 +3,11 @@
 // SlpAnnot with its dialog, SlpDelAnnot, SlpDel, and the area correction
 // SlpEdtArea as a whole and region by region, with its refusals and
 // cancels, checked exactly on a fixture analysis made by SlpRun.
+#include <algorithm>
+
 #include "COpenObject.h"
 #include "CRecordStore.h"
+#include "DNXUtil.h"
 #include "DtmMessages.h"
 #include "HostFormat.h"
 #include "SlopeCommandTestSupport.h"
@@ -138,6 +141,56 @@ protected:
         EXPECT_TRUE(e.isOpen());
         EXPECT_EQ(e.isOpen() ? e->setXData(tag.get()) : Zcad::eNullObjectId, Zcad::eOk);
         return h;
+    }
+    // A reference of the report: where it lies, the block it shows, and
+    // the analysis its tag names (empty for none).
+    struct ReportRef {
+        ZcDbObjectId id, block;
+        double x = 0, y = 0;
+        std::wstring analysis;
+    };
+    std::vector<ReportRef> reportRefs() const
+    {
+        std::vector<ReportRef> out;
+        for (const ZcDbObjectId& id : entities(L"INSERT", L"SLOPE_REPORT")) {
+            COpenObjectOf<ZcDbBlockReference> ref(id);
+            if (!ref.isOpen())
+                continue;
+            wchar_t name[kSlopeHandleSize] = {};
+            DNXUtil::getStrXData(id, L"SLOPEREPORT", name);
+            out.push_back(
+                {id, ref->blockTableRecord(), ref->position().x, ref->position().y, name});
+        }
+        return out;
+    }
+    // The references of the report of an analysis, and the report sheet
+    // of it (the first) lying at (x, y).
+    std::vector<ReportRef> reportOf(const std::wstring& analysis, double x, double y) const
+    {
+        std::vector<ReportRef> out;
+        for (const ReportRef& r : reportRefs())
+            if (r.analysis == analysis)
+                out.push_back(r);
+        EXPECT_FALSE(out.empty());
+        if (!out.empty()) {
+            EXPECT_DOUBLE_EQ(out.front().x, x);
+            EXPECT_DOUBLE_EQ(out.front().y, y);
+        }
+        return out;
+    }
+    // The texts of the report sheet of an analysis.
+    std::vector<std::wstring> sheetTexts(const std::wstring& analysis) const
+    {
+        for (const ReportRef& r : reportRefs())
+            if (r.analysis == analysis)
+                return blockTexts(r.block);
+        return {};
+    }
+    static bool erased(const std::vector<ReportRef>& refs)
+    {
+        return std::all_of(refs.begin(), refs.end(), [](const ReportRef& r) {
+            return r.id.isErased() && r.block.isErased();
+        });
     }
     double textSize() const { return SiteUtil::getRealVar(L"TEXTSIZE"); }
     std::wstring lastBox() const
@@ -310,7 +363,13 @@ TEST_F(SlopeEditTest, NumbersDrawnAgainOnABoundaryLeaveItPickable)
 
 TEST_F(SlopeEditTest, DeletingAnAnalysisLeavesOnlyItsBoundaries)
 {
+    const std::vector<ReportRef> report = reportOf(outer1, 100, 50);
+    ASSERT_EQ(report.size(), 4u);
     command(cmdSlpDel, {L"35,5"});
+    // Its report goes with it: the sheets, the page, the analysis drawing
+    // and their blocks.
+    EXPECT_TRUE(erased(report));
+    EXPECT_TRUE(reportRefs().empty());
     EXPECT_EQ(entitiesOfSource(srcSlopeCell), 0);
     EXPECT_EQ(entitiesOfSource(srcSlopeAnnot), 0);
     EXPECT_EQ(entities(L"HATCH", L"SM_Hatch").size(), 0u);
@@ -325,6 +384,163 @@ TEST_F(SlopeEditTest, DeletingAnAnalysisLeavesOnlyItsBoundaries)
     command(cmdSlpDel, {L"15,15"});
     EXPECT_EQ(count(L"영역 내부점 지정: "), 1u);
     EXPECT_EQ(count(L"\n데이타가 없습니다."), 1u);
+}
+
+// ---- The report ----------------------------------------------------------------------
+
+TEST_F(SlopeEditTest, AReportMadeAgainTakesThePlaceOfTheAnalysissReportBefore)
+{
+    // Another reference of the first report sheet's block, which the user
+    // placed on a layer of his own: the block stays for it.
+    const std::vector<ReportRef> first = reportOf(outer1, 100, 50);
+    ASSERT_EQ(first.size(), 4u);
+    {
+        COpenObjectOf<ZcDbBlockTableRecord> sheet(first.front().block);
+        ASSERT_TRUE(sheet.isOpen());
+        const double at[3] = {-500, 0, 0};
+        ASSERT_EQ(SiteUtil::createInsert(sheet->name().c_str(), at, L"MINE", nullptr, srcNone), 0);
+    }
+    struct Case {
+        const char* name;
+        void (*run)(CDtm*);
+        std::vector<std::wstring> answers;
+        double x, y; // where the report sheet lies after
+    };
+    const Case cases[] = {
+        {"SlpAnnot, the report at the same point",
+         &cmdSlpAnnot,
+         {L"15,15", L"#249=1", L"[확인]", L"100,50"},
+         100,
+         50},
+        {"SlpAnnot, the report elsewhere",
+         &cmdSlpAnnot,
+         {L"15,15", L"[확인]", L"100,900"},
+         100,
+         900},
+        {"SlpRun on the same boundaries, at the same point",
+         &cmdSlpRun,
+         {L"10,0", L"5,2", L"", L"35,0", L"", L"", L"#220=5", L"#202=5", L"[확인]", L"100,900",
+          L"N"},
+         100,
+         900},
+    };
+    std::vector<ReportRef> before = first;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.clearTranscript();
+        command(c.run, c.answers);
+        EXPECT_EQ(ui.pendingAnswers(), 0u);
+        EXPECT_FALSE(said(L"리포트가 있습니다"));
+        const std::vector<ReportRef> now = reportOf(outer1, c.x, c.y);
+        EXPECT_EQ(now.size(), 4u);
+        EXPECT_EQ(reportRefs().size(), now.size()) << "one report in the drawing";
+        for (const ReportRef& r : before)
+            EXPECT_TRUE(r.id.isErased());
+        // Every block of the report before goes with it, but the one the
+        // user's reference still shows.
+        for (const ReportRef& r : before)
+            EXPECT_EQ(r.block.isErased(), r.block != first.front().block);
+        before = now;
+    }
+    // The last report shows the 5 m cells of the last run.
+    bool fiveMetres = false;
+    for (const ReportRef& r : before)
+        for (const std::wstring& t : blockTexts(r.block))
+            fiveMetres = fiveMetres || t == L"5 M x 5 M";
+    EXPECT_TRUE(fiveMetres);
+}
+
+TEST_F(SlopeEditTest, AReportOverAnotherIsRefusedInWordsAndAskedAgain)
+{
+    // A second analysis north of the first.
+    const std::wstring north = rect(0, 30, 20, 45);
+    const std::vector<std::wstring> runNorth = {L"0,40", L"", L"", L"[확인]"};
+    auto withPoints = [&](std::vector<std::wstring> points) {
+        std::vector<std::wstring> answers = runNorth;
+        answers.insert(answers.end(), points.begin(), points.end());
+        return answers;
+    };
+    // The first report's sheets span x 100 to 730 (report and analysis
+    // sheet) and y -247 to 347 (the pages below, the sheets above 50).
+    struct Case {
+        const char* name;
+        std::vector<std::wstring> points;
+        std::size_t refusals;
+        bool placed;
+        double x, y;
+    };
+    const Case cases[] = {
+        {"at the same point, then away", {L"100,50", L"100,1000", L"N"}, 1, true, 100, 1000},
+        {"over a corner, then beside it, its side on the first's",
+         {L"700,300", L"730,50", L"N"},
+         1,
+         true,
+         730,
+         50},
+        {"over it, then no point", {L"100,50", L"~esc", L"N"}, 1, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.clearTranscript();
+        command(cmdSlpRun, withPoints(c.points));
+        EXPECT_EQ(ui.pendingAnswers(), 0u);
+        EXPECT_EQ(count(dtmmsg::kReportOverOther), c.refusals);
+        EXPECT_EQ(count(L"리포트 삽입점 선택: "), c.refusals + 1);
+        // The first analysis's report is as it was.
+        EXPECT_EQ(reportOf(outer1, 100, 50).size(), 4u);
+        if (c.placed) {
+            EXPECT_EQ(reportOf(north, c.x, c.y).size(), 4u);
+        } else {
+            for (const ReportRef& r : reportRefs())
+                EXPECT_EQ(r.analysis, outer1);
+            // The analysis itself is made: only its report is not.
+            EXPECT_GT(manager->GetNOfAllCells(), 0);
+        }
+    }
+}
+
+TEST_F(SlopeEditTest, AReportWhoseAnalysisIsNotKnownIsNeverErasedNorCovered)
+{
+    // The fixture's report as a drawing saved before reports named their
+    // analysis holds it: untagged on the report layer.
+    const std::vector<ReportRef> old = reportOf(outer1, 100, 50);
+    host::RbChain untag;
+    untag.addString(1001, QV_APP_NAME);
+    for (const ReportRef& r : old) {
+        COpenObjectOf<ZcDbEntity> e(r.id, ZcDb::kForWrite);
+        ASSERT_TRUE(e.isOpen());
+        ASSERT_EQ(e->setXData(untag.get()), Zcad::eOk);
+    }
+    command(cmdSlpAnnot, {L"15,15", L"[확인]", L"100,50", L"100,1000"});
+    EXPECT_EQ(count(dtmmsg::kReportOverUnnamed), 1u);
+    EXPECT_EQ(reportOf(outer1, 100, 1000).size(), 4u);
+    // SlpDel erases the analysis's own report; whose report the old one is
+    // cannot be told: it stays.
+    command(cmdSlpDel, {L"15,15"});
+    const std::vector<ReportRef> left = reportRefs();
+    ASSERT_EQ(left.size(), old.size());
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        EXPECT_EQ(left[i].id, old[i].id);
+        EXPECT_FALSE(left[i].block.isErased());
+    }
+}
+
+TEST_F(SlopeEditTest, AReportOnALockedLayerStaysAndIsNotCovered)
+{
+    const std::vector<ReportRef> old = reportOf(outer1, 100, 50);
+    ASSERT_EQ(SiteUtil::SetLayerState(L"SLOPE_REPORT", -1, -1, 1), 0);
+    command(cmdSlpAnnot, {L"15,15", L"[확인]", L"100,50", L"100,1000"});
+    EXPECT_EQ(count(dtmmsg::kReportOverKept), 1u);
+    // The new report is named for its analysis all the same, and the layer
+    // is locked again.
+    const std::vector<ReportRef> now = reportRefs();
+    ASSERT_EQ(now.size(), 8u);
+    for (const ReportRef& r : now)
+        EXPECT_EQ(r.analysis, outer1);
+    for (const ReportRef& r : old)
+        EXPECT_FALSE(r.id.isErased());
+    COpenObjectOf<ZcDbEntity> sheet(now.back().id, ZcDb::kForWrite);
+    EXPECT_EQ(sheet.error, Zcad::eOnLockedLayer);
 }
 
 // ---- SlpEdtArea ---------------------------------------------------------------------
@@ -358,8 +574,15 @@ TEST_F(SlopeEditTest, EnterCorrectsTheWholeAnalysisAndTheRecordKeepsIt)
         EXPECT_EQ(std::wstring(cell.textHandle), std::wstring(before[i].textHandle));
         EXPECT_EQ(std::wstring(cell.hatchHandle), std::wstring(before[i].hatchHandle));
     }
-    // The report was placed again from the corrected cells.
-    EXPECT_EQ(entities(L"INSERT", L"SLOPE_REPORT").size(), 8u);
+    // The report was placed again from the corrected cells, in place of
+    // the one before.
+    const std::vector<ZcDbObjectId> report = entities(L"INSERT", L"SLOPE_REPORT");
+    ASSERT_EQ(report.size(), 4u);
+    COpenObjectOf<ZcDbBlockReference> sheet(report.front());
+    ASSERT_TRUE(sheet.isOpen());
+    const std::vector<std::wstring> texts = blockTexts(sheet->blockTableRecord());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), L"600.00㎡"), texts.end());
+    sheet.close();
 
     // Saved, closed and opened again, the record gives the corrected areas.
     const std::wstring path = wide(dir / "edited.dxf");

@@ -220,11 +220,12 @@ TEST_F(SlopeRunTest, ReportFramesThatCannotBePlacedAreSaidAndTheOthersStillAre)
 
     // Without the host's folder the analysis drawing has nowhere to go: the
     // report stops before asking for its place, and the TIN lines drawn for
-    // it are gone again.
+    // it are gone again. The analysis run again on its boundary took the
+    // place of the one before, whose report went with it.
     setting(L"AcadLocation", L"Path", L"");
     slpRun({L"10,0", L"", L"", L"[확인]", L"N"});
     EXPECT_TRUE(said(dtmmsg::kNoFramePath));
-    EXPECT_EQ(entities(L"INSERT", L"SLOPE_REPORT").size(), 2u);
+    EXPECT_EQ(entities(L"INSERT", L"SLOPE_REPORT").size(), 0u);
     EXPECT_EQ(entitiesOfSource(srcDtmTin), 0);
 
     // A folder that cannot take the file: said, and the stale file of an
@@ -232,14 +233,15 @@ TEST_F(SlopeRunTest, ReportFramesThatCannotBePlacedAreSaidAndTheOthersStillAre)
     setting(L"AcadLocation", L"Path", wide(dir / "nowhere") + L"/");
     slpRun(run);
     EXPECT_TRUE(said(L"분석도 도면을 저장하지 못했습니다"));
-    EXPECT_EQ(entities(L"INSERT", L"SLOPE_REPORT").size(), 3u);
+    EXPECT_EQ(entities(L"INSERT", L"SLOPE_REPORT").size(), 1u);
 
-    // No place given for the report: nothing is placed, the analysis stays.
+    // No place given for the report: nothing is placed, the analysis and
+    // its report stay.
     setting(L"AcadLocation", L"Path", wide(acad) + L"/");
     const int cells = manager->GetNOfAllCells();
     ui.addAnswers({L"~esc"});
     MakeSlopeReport(model.get());
-    EXPECT_EQ(entities(L"INSERT", L"SLOPE_REPORT").size(), 3u);
+    EXPECT_EQ(entities(L"INSERT", L"SLOPE_REPORT").size(), 1u);
     EXPECT_EQ(manager->GetNOfAllCells(), cells);
     EXPECT_EQ(entitiesOfSource(srcDtmTin), 0);
 }
@@ -287,7 +289,8 @@ TEST_F(SlopeRunTest, PicksAlongABoundaryDrawnFirstTakeIt)
         }
     }
     // What SlpRun's pick takes there, and what a pick of anything (LIST)
-    // takes: within a pixel of a contour drawn later, the contour on top.
+    // takes: where a contour drawn later lies as near as the typed point
+    // is known, the contour on top.
     const auto boundaryPick = [&](const std::wstring& at) {
         ui.addAnswer(at);
         ZcDbObjectId id;
@@ -311,6 +314,53 @@ TEST_F(SlopeRunTest, PicksAlongABoundaryDrawnFirstTakeIt)
     EXPECT_EQ(missed(boundaryPick), std::vector<std::wstring>{}) << "over the analysis";
     // The analysed boundary is in front of everything the run drew.
     EXPECT_EQ(missed(anyPick), std::vector<std::wstring>{}) << "a pick of anything";
+}
+
+TEST_F(SlopeRunTest, CoincidingBoundariesAreOneAndCodeLinesTheUsersOwn)
+{
+    // The client's parcel and the application boundary traced over it
+    // later, from another corner the other way round; a second parcel and
+    // its trace 1 mm inside it; the user's parcel, a closed line drawn from
+    // feature codes on its east side and a closed contour on its west side,
+    // both drawn later.
+    rect(0, 0, 20, 20);
+    const std::wstring traced = polygon({{20, 20}, {20, 10}, {20, 0}, {0, 0}, {0, 20}});
+    const std::wstring second = rect(50, 0, 70, 20);
+    const std::wstring inside = rect(50.001, 0.001, 69.999, 19.999);
+    const std::wstring parcel = rect(0, 30, 20, 50);
+    const auto suites = [&](double x0, double x1, CadSrc source) {
+        const ZcGePoint3d p[] = {{x0, 30, 0}, {x1, 30, 0}, {x1, 50, 0}, {x0, 50, 0}};
+        ZcDbObjectId id;
+        EXPECT_EQ(SiteUtil::createPolyline(4, p, 1, L"0", source, nullptr, nullptr, &id), 0);
+        return std::wstring(id.handle().text());
+    };
+    const std::wstring codeLine = suites(20, 40, srcCodeLine);
+    suites(-10, 0, srcDtmContour);
+    struct Row {
+        const char* name;
+        const wchar_t* at;
+        std::wstring taken; // empty: refused, the boundaries meeting there
+    };
+    const Row rows[] = {
+        {"where the trace runs over the parcel: one boundary, the one on top", L"10.00,0.00",
+         traced},
+        {"at a corner of both", L"20,20", traced},
+        {"on the trace 1 mm inside, to the centimetre: one boundary", L"60.00,0.00", inside},
+        {"on the trace 1 mm inside, to the millimetre", L"60.000,0.001", inside},
+        {"beside the parcel, to a tenth of a millimetre", L"60.0000,0.0004", second},
+        {"on the side the code line shares with the parcel", L"20.00,40.00", L""},
+        {"on the code line's own side", L"40.00,40.00", codeLine},
+        {"on the side a closed contour shares with the parcel", L"0.00,40.00", parcel},
+    };
+    for (const Row& r : rows) {
+        ui.clearTranscript();
+        ui.addAnswer(r.at);
+        ZcDbObjectId id;
+        const int rc = dtmplugin::pickBoundary(L"\n경계선 선택: ", dtmmsg::kBoundaryNotClosed, id);
+        EXPECT_EQ(rc, r.taken.empty() ? RTREJ : 0) << r.name;
+        EXPECT_EQ(std::wstring(id.isNull() ? L"" : id.handle().text()), r.taken) << r.name;
+        EXPECT_EQ(said(L"두 경계선이 만나는 곳입니다."), r.taken.empty()) << r.name;
+    }
 }
 
 TEST_F(SlopeRunTest, RefusalsEndTheRunWithTheirMessage)
