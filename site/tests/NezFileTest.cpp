@@ -782,6 +782,19 @@ INSTANTIATE_TEST_SUITE_P(
                    {{L"1", 3240.5, 5310.25, 51.3, L"", L"NOCODE"},
                     {L"2", 3241.75, 5311.5, 51.42, L"", L"NOCODE"},
                     {L"3", 3243.0, 5312.75, 51.55, L"", L"NOCODE"}}},
+        ReaderCase{"TabUnnumberedListWithItsFirstLineAndTwoTogetherMovedOnIsRead",
+                   "NEZ",
+                   "\t5310.250\t3240.500\t51.300\n5311.500\t3241.750\t51.420\n"
+                   "5312.750\t3243.000\t51.550\n\t5313.000\t3244.250\t51.600\n"
+                   "\t5314.500\t3245.750\t51.720\n5315.250\t3246.500\t51.800\n"
+                   "5316.000\t3247.250\t51.900\n",
+                   {{L"1", 3240.5, 5310.25, 51.3, L"", L"NOCODE"},
+                    {L"2", 3241.75, 5311.5, 51.42, L"", L"NOCODE"},
+                    {L"3", 3243.0, 5312.75, 51.55, L"", L"NOCODE"},
+                    {L"4", 3244.25, 5313.0, 51.6, L"", L"NOCODE"},
+                    {L"5", 3245.75, 5314.5, 51.72, L"", L"NOCODE"},
+                    {L"6", 3246.5, 5315.25, 51.8, L"", L"NOCODE"},
+                    {L"7", 3247.25, 5316.0, 51.9, L"", L"NOCODE"}}},
         ReaderCase{"CsvNumberedLineMovedOnByAStrayCommaIsReadInItsNeighboursColumns",
                    "CSV",
                    "1,5310.250,3240.500,51.300,PEG\n,2,5311.500,3241.750,51.420,PEG\n"
