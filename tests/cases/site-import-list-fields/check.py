@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """Checks the survey points the case saved, read with ezdxf: each list's
 points with their whole names, at the easting and northing of their own
-fields, with their codes; the comma list's line with a blank inside a
-coordinate gave none, and the lines moved a cell on gave theirs.
+fields, with their codes (the sheets' lines without a name by their running
+number, where the comma sheet's line without an elevation and the damaged
+lines gave none); the comma list's line with a blank inside a coordinate
+gave none, and the lines moved a cell on gave theirs.
 
   check.py WORKDIR
 """
@@ -29,7 +31,17 @@ SPOTS = {
     "2": ((2121.250, 4521.500, 54.250), ""),
     "3": ((2122.500, 4523.000, 54.400), ""),
 }
-EXPECTED = {"site.dxf": STAKEOUT, "levels.dxf": LEVELS, "plan.dxf": {**SPOTS, **LEVELS}}
+SHEET = {
+    "SP1": ((2130.500, 4530.200, 55.300), ""),
+    "2": ((2131.750, 4531.500, 55.420), ""),
+}
+TAB_SHEET = {
+    "TP 1": ((2140.500, 4540.200, 56.300), ""),
+    "2": ((2141.750, 4541.500, 56.420), "35"),
+    "3": ((2143.000, 4542.700, 56.550), "35"),
+    "4": ((2145.750, 4544.500, 56.720), "35"),
+}
+EXPECTED = {"site.dxf": {**STAKEOUT, **SHEET}, "levels.dxf": {**LEVELS, **TAB_SHEET}, "plan.dxf": {**SPOTS, **LEVELS}}
 
 
 def main():
