@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "NezFields.h"
@@ -142,13 +143,14 @@ LineShape NezLayoutVote::countFields(std::string_view line, const FirstFields<ch
         ++t.codeNumbers[lead];
         if (f.commas)
             ++t.commaFields[std::min<std::size_t>(f.total, std::size(t.commaFields) - 1)];
-        if (f.begin[0] != f.end[0]) {
-            ++t.lineFields[std::min<std::size_t>(f.total, std::size(t.lineFields) - 1)];
-            for (int k = 0; k < 3; ++k) {
-                const int d = s.decimals[(l == kNumbered ? 1 : 0) + k];
-                if (d + 1 < static_cast<int>(std::size(t.decimals[k])))
-                    ++t.decimals[k][d + 1];
-            }
+        const std::size_t fields = std::min<std::size_t>(f.total, std::size(t.lineFields) - 1);
+        const bool emptyCell = f.begin[0] == f.end[0];
+        if (!emptyCell)
+            ++t.lineFields[fields];
+        for (int k = 0; k < 3; ++k) {
+            const int d = s.decimals[(l == kNumbered ? 1 : 0) + k];
+            if (d + 1 < static_cast<int>(std::size(t.decimals[k])))
+                ++(emptyCell ? t.emptyCellDecimals[fields][k] : t.decimals[k])[d + 1];
         }
         double probe = 0.0;
         if (l == kNumbered && further && f.end[0] > f.begin[0] &&
@@ -270,9 +272,19 @@ NezListShape NezLayoutVote::ownShape() const
         const int fields = mode(t.lineFields, std::size(t.lineFields));
         shape.lineFields = t.lineFields[fields] >= 2 ? fields : 0;
     }
+    // The columns' decimals are those of the common lines and of the empty
+    // number cells' lines: a damaged line among few common ones does not
+    // turn them, and so make a line of an empty number cell one moved on.
     if (shape.lineFields > 0)
-        for (int k = 0; k < 3; ++k)
-            shape.columnDecimals[k] = mode(t.decimals[k], std::size(t.decimals[k])) - 1;
+        for (int k = 0; k < 3; ++k) {
+            int counts[std::extent_v<decltype(Tally::decimals), 1>];
+            std::copy(std::begin(t.decimals[k]), std::end(t.decimals[k]), counts);
+            for (std::size_t n = 0; n < std::size(t.emptyCellDecimals); ++n)
+                if (n != static_cast<std::size_t>(shape.lineFields) + 1)
+                    for (std::size_t d = 0; d < std::size(counts); ++d)
+                        counts[d] += t.emptyCellDecimals[n][k][d];
+            shape.columnDecimals[k] = mode(counts, std::size(counts)) - 1;
+        }
     return shape;
 }
 

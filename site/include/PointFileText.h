@@ -381,6 +381,11 @@ private:
         // by the decimals of each coordinate column (-1 to 9).
         int lineFields[32] = {};
         int decimals[3][11] = {};
+        // The lines that begin with an empty cell, read with it, by their
+        // fields and the decimals of each coordinate column: those that do
+        // not hold one field more than the common line are empty number
+        // cells, and their columns count with the others'.
+        int emptyCellDecimals[32][3][11] = {};
         // Numbered: the words in the number field of the further records.
         std::vector<std::string> kinds;
     };

@@ -852,6 +852,18 @@ INSTANTIATE_TEST_SUITE_P(
                     {L"3", 3244.2, 5313.0, 51.6, L"0.0110,0.0190", L"0.0110_0.0190"}},
                    3,
                    {L"\n3 행의 측점에 표고가 없어 건너뜁니다."}},
+        // An empty number cell's line that holds one field more than the
+        // common lines stays a cell where the lines with their numbers are
+        // few and one of them is damaged (found by the free-format fuzz
+        // target): the empty number cells' columns count.
+        ReaderCase{"TabEmptyNumberCellsStayCellsBesideALineWhoseNameRanIntoItsNorthing",
+                   "NEZ",
+                   "227 1\t885891.0638\t-15860.8\t322265.70\n\t-553939.6009\t26603.6\t642777.72\n"
+                   "A3Y-641151.0150\t813640.0\t-135184.00\t154241.966\n\t826796.0810\t-461106.9\t441131.66\t148672.799\n",
+                   {{L"227 1", -15860.8, 885891.0638, 322265.7, L"", L"NOCODE"},
+                    {L"2", 26603.6, -553939.6009, 642777.72, L"", L"NOCODE"},
+                    {L"A3Y-641151.0150", -135184.0, 813640.0, 154241.966, L"", L"NOCODE"},
+                    {L"4", -461106.9, 826796.081, 441131.66, L"148672.799", L"148672.799"}}},
         // A line of a sheet with its first column empty broken in two: the
         // part that begins with a coordinate does not turn the others.
         ReaderCase{"CsvSheetWithItsFirstColumnEmptyAndALineBrokenInTwoKeepsTheOthers",
