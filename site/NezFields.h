@@ -304,81 +304,114 @@ template <class Char> bool holdsPoint(std::basic_string_view<Char> text)
     return (number[0] && number[1] && number[2]) || (number[1] && number[2] && number[3]);
 }
 
-// Whether a field is a number written with a decimal comma: digits, one
-// comma and digits, a sign before them at the most ("5210,5", "-0,25"),
-// and points between the thousands before the comma ("5.210,500").
-template <class Char> bool isDecimalCommaNumber(std::basic_string_view<Char> t)
+// Whether a field is a number whose thousands the character sep may part
+// and whose decimals the character point begins ("5.210,500": sep '.' and
+// point ','; "1,002.500": sep ',' and point '.'): a sign at the most,
+// digits (one to three before a sep), then each sep followed by three
+// digits, then the point and its digits. The number of seps and of
+// decimals (-1 without the point).
+template <class Char>
+bool isGroupedNumber(std::basic_string_view<Char> t, Char sep, Char point, int& groups,
+                     int& decimals)
 {
     const std::size_t n = t.size();
     std::size_t i = n > 0 && (t[0] == '+' || t[0] == '-') ? 1 : 0;
     const std::size_t digits = i;
     while (i < n && isDigit(t[i]))
         ++i;
-    if (i == digits)
+    if (i == digits || (i < n && t[i] == sep && i - digits > 3))
         return false;
-    if (i < n && t[i] == '.') {
-        if (i - digits > 3)
+    groups = 0;
+    while (i < n && t[i] == sep) {
+        const std::size_t group = ++i;
+        while (i < n && isDigit(t[i]))
+            ++i;
+        if (i - group != 3)
             return false;
-        while (i < n && t[i] == '.') {
-            const std::size_t group = ++i;
-            while (i < n && isDigit(t[i]))
-                ++i;
-            if (i - group != 3)
-                return false;
-        }
+        ++groups;
     }
-    if (i >= n || t[i] != ',')
-        return false;
-    const std::size_t decimals = ++i;
-    while (i < n && isDigit(t[i]))
-        ++i;
-    return i == n && i > decimals;
+    decimals = -1;
+    if (i < n && t[i] == point) {
+        const std::size_t first = ++i;
+        while (i < n && isDigit(t[i]))
+            ++i;
+        decimals = static_cast<int>(i - first);
+    }
+    return i == n;
 }
 
-// Whether a piece of a line holds a blank beside a word (a run that is no
-// number, written with a decimal point or with a decimal comma): "CP 1",
-// "MH note", not "1 5310.250", whose blank separates two fields.
-template <class Char> bool holdsWordAndBlank(std::basic_string_view<Char> piece)
+// Whether a field is a number written with a decimal comma: digits, one
+// comma and digits, a sign before them at the most ("5210,5", "-0,25"),
+// and points between the thousands before the comma ("5.210,500").
+template <class Char> bool isDecimalCommaNumber(std::basic_string_view<Char> t)
 {
-    bool word = false;
-    std::size_t runs = 0;
-    forEachRun(piece, isBlankSep<Char>, [&](std::basic_string_view<Char> run) {
-        double probe = 0.0;
-        word = word || !(qv::text::readPlainNumber(run, probe) || isDecimalCommaNumber(run));
-        return ++runs < 2 || !word;
-    });
-    return word && runs >= 2;
+    int groups = 0, decimals = 0;
+    return isGroupedNumber(t, Char('.'), Char(','), groups, decimals) && decimals > 0;
 }
 
-// Whether a line is a list whose fields, between its commas or between its
-// tabs (sep), hold blanks: "CP 1,5310.250,3240.500,51.300", or the
-// tab-delimited save of a spreadsheet, "CP 1<TAB>5310.250<TAB>3240.500
-// <TAB>51.300<TAB>PEG". Outside double quotes a field holds a blank beside a
-// word, and the text before the first separator holds no point by itself
-// (where it does, "A1 1 2 3 MH note,2", blanks separate the line's
-// coordinates and the separator stands in its code). A list whose fields
-// hold no blank splits alike both ways.
+// Whether a field is a number written with thousands commas and a decimal
+// point after them, or two of them at least ("1,002.500", "-1,234,567").
+// "1,002" alone may be a decimal comma, and is not one.
+template <class Char> bool isThousandsNumber(std::basic_string_view<Char> t)
+{
+    int groups = 0, decimals = 0;
+    return isGroupedNumber(t, Char(','), Char('.'), groups, decimals) && groups > 0 &&
+           (decimals >= 0 || groups >= 2);
+}
+
+// The number field k holds: a plain decimal number, or in double quotes
+// one written with thousands commas ("\"1,002.500\"", as the thousands
+// message asks a list to write it).
+template <class Char>
+bool fieldNumber(std::basic_string_view<Char> line, const FirstFields<Char>& f, std::size_t k,
+                 double& value)
+{
+    std::basic_string<Char> storage;
+    const std::basic_string_view<Char> text = f.text(line, k, storage);
+    if (qv::text::readPlainNumber(text, value))
+        return true;
+    if (!f.quoted[k] || !isThousandsNumber(text))
+        return false;
+    std::basic_string<Char> plain;
+    for (const Char c : text)
+        if (c != ',')
+            plain += c;
+    return qv::text::readPlainNumber(std::basic_string_view<Char>(plain), value);
+}
+
+// Whether a line is a list of its separators sep (commas, or tabs) whose
+// fields hold blanks: "CP 1,5310.250,3240.500,51.300", "101 1,5310.250,..."
+// (a name of two numbers), a spreadsheet's "CP 1<TAB>5310.250<TAB>3240.500
+// <TAB>51.300<TAB>PEG". Its fields lie between the separators, blanks inside
+// included: a blank inside a coordinate ("3 240.500") leaves the line
+// without one, never with part of it. The line holds the separator outside
+// double quotes, a field outside double quotes holds a blank, and the text
+// of its first field holds no point by itself: where it does, "A1 1 2 3 MH
+// note,2", blanks separate the line's coordinates and the separator stands
+// in its code ("<TAB>1 5310.250 3240.500 51.300": a tab indents it). A list
+// whose fields hold no blank splits alike both ways.
 template <class Char> bool isListWithBlanks(std::basic_string_view<Char> line, Char sep)
 {
     if (line.find(sep) == line.npos)
         return false;
     bool blankInside = false;
-    std::size_t firstEnd = line.size();
-    bool first = true;
+    std::size_t firstBegin = line.npos, firstEnd = line.npos;
     const bool separated = forEachPiece(line, sep, [&](std::size_t b, std::size_t e, bool quoted) {
-        if (first) {
+        if (firstBegin == line.npos && e > b) {
+            firstBegin = b;
             firstEnd = e;
-            first = false;
         }
         if (!quoted && !blankInside)
-            blankInside = holdsWordAndBlank(line.substr(b, e - b));
+            for (std::size_t i = b; i < e && !blankInside; ++i)
+                blankInside = isBlankSep(line[i]);
     });
-    return separated && blankInside && !holdsPoint(line.substr(0, firstEnd));
+    return separated && blankInside &&
+           (firstBegin == line.npos || !holdsPoint(line.substr(firstBegin, firstEnd - firstBegin)));
 }
 
-// The fields of a list whose fields hold blanks: the pieces between its
-// separators sep. A piece that is empty is an empty field, but not at the
-// end of the line, as in firstFields.
+// The fields of a list whose fields hold blanks (isListWithBlanks): the
+// pieces between its separators sep. A piece that is empty is an empty
+// field, but not at the end of the line, as in firstFields.
 template <class Char> FirstFields<Char> listFields(std::basic_string_view<Char> line, Char sep)
 {
     FirstFields<Char> f;
@@ -601,7 +634,7 @@ LineShape shapeOf(std::basic_string_view<Char> line, const FirstFields<Char>& f)
     for (std::size_t k = 0; k < f.count; ++k) {
         double probe = 0.0;
         const std::basic_string_view<Char> text = f.text(line, k, storage);
-        number[k] = qv::text::readPlainNumber(text, probe);
+        number[k] = fieldNumber(line, f, k, probe);
         s.words = s.words && !number[k];
         s.numbers += number[k] ? 1 : 0;
         if (number[k] && k < 4)

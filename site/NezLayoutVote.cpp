@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "NezFields.h"
@@ -43,17 +44,38 @@ bool NezLayoutVote::countLine(std::string_view line)
     // Each line is counted as it stands, and without its first cell where
     // that is empty: the vote of a sheet saved with its first column empty.
     const bool emptyFirst = f.begin[0] == f.end[0];
-    mWithoutFirst->countFields(line, emptyFirst ? withoutFirst(f) : f);
+    const LineShape without = mWithoutFirst->countFields(line, emptyFirst ? withoutFirst(f) : f);
+    // What those lines begin with without the cell: a point number (a word,
+    // a whole number, an empty cell, a number of the NEZ writer's numbered
+    // lines) or a coordinate.
+    if (emptyFirst && (without.fits[kNumbered] || without.fits[kUnnumbered] ||
+                       without.noElevation[kNumbered] || without.noElevation[kUnnumbered])) {
+        const int writer = writerDecimalsOf(without);
+        const bool coordinate =
+            without.first == FirstField::Decimal && !(writer >= 1 && without.decimals[0] != writer);
+        ++(coordinate ? mEmptyFirstCoordinates : mEmptyFirstNumbers);
+    }
     // A line speaks for the layout it votes for even where it gives no point
     // there: a number and a place without its elevation ("501,777215.5,
     // 550719.555") is a number cell all the same, and read with the cell the
     // line is said for its missing elevation, not made a point one column
     // over.
     if (const LineShape s = countFields(line, f); s.numbers > 0) {
-        if (emptyFirst)
-            ++mEmptyFirstValues;
-        else if (const NezLayout l = votedFor(s); l != NezLayout::Undecided)
-            ++mOthersFor[indexOf(l)];
+        // A line that does not begin so counts where it gives a point, or
+        // one without elevation: a damaged line that gives none says nothing
+        // of the sheet's columns.
+        if (emptyFirst || s.fits[kNumbered] || s.fits[kUnnumbered] || s.noElevation[kNumbered] ||
+            s.noElevation[kUnnumbered]) {
+            ++mRecordLines;
+            mEmptyFirstValues += emptyFirst ? 1 : 0;
+        }
+        if (!emptyFirst)
+            if (const NezLayout l = votedFor(s); l != NezLayout::Undecided)
+                ++mOthersFor[indexOf(l)];
+        for (int l = 0; l < 2 && emptyFirst; ++l) {
+            mPointsWithCell[l] += s.fits[l] ? 1 : 0;
+            mPointsWithoutCell[l] += without.fits[l] ? 1 : 0;
+        }
     }
     return true;
 }
@@ -62,7 +84,6 @@ LineShape NezLayoutVote::countFields(std::string_view line, const FirstFields<ch
 {
     ++mData;
     const LineShape s = shapeOf(line, f);
-    mValueLines += s.numbers > 0 ? 1 : 0;
     // Nor does a line written with decimal commas where either layout reads
     // its coordinates; one that gives a point in the other layout (a code
     // "1,5" after the elevation) votes for it.
@@ -122,6 +143,15 @@ LineShape NezLayoutVote::countFields(std::string_view line, const FirstFields<ch
         ++t.codeNumbers[lead];
         if (f.commas)
             ++t.commaFields[std::min<std::size_t>(f.total, std::size(t.commaFields) - 1)];
+        const std::size_t fields = std::min<std::size_t>(f.total, std::size(t.lineFields) - 1);
+        const bool emptyCell = f.begin[0] == f.end[0];
+        if (!emptyCell)
+            ++t.lineFields[fields];
+        for (int k = 0; k < 3; ++k) {
+            const int d = s.decimals[(l == kNumbered ? 1 : 0) + k];
+            if (d + 1 < static_cast<int>(std::size(t.decimals[k])))
+                ++(emptyCell ? t.emptyCellDecimals[fields][k] : t.decimals[k])[d + 1];
+        }
         double probe = 0.0;
         if (l == kNumbered && further && f.end[0] > f.begin[0] &&
             !qv::text::readPlainNumber(f.raw(line, 0), probe))
@@ -132,25 +162,44 @@ LineShape NezLayoutVote::countFields(std::string_view line, const FirstFields<ch
 
 // A sheet saved with its first column empty: three lines in four with
 // values begin with an empty cell (a line edited since does not turn the
-// sheet), and where the lines make another layout without the cell than
-// with it, of the lines that do not begin so (as countLine takes their
-// votes) none speaks for the layout with it, or fewer do than for the one
-// without. Where a few lines name their points and the others leave the
-// cell empty ("CP 4<TAB>5313.000<TAB>..." among "<TAB>5310.250<TAB>..."),
-// the named lines vote for the layout with the cell: it holds the points'
-// numbers. Without such lines at all, both readings give the same points,
-// and the one without the cell names the lines that could be read
-// otherwise.
+// sheet), and those lines give more points read without the cell than with
+// it. Where they give as many, and the lines make another layout without
+// the cell than with it, of the lines that do not begin so (as countLine
+// takes their votes) none speaks for the layout with it, or fewer do than
+// for the one without: where a few lines name their points and the others
+// leave the cell empty ("CP 4<TAB>5313.000<TAB>..." among "<TAB>5310.250
+// <TAB>..."), the named lines vote for the layout with the cell, which
+// holds the points' numbers. Where they make one layout both ways, see
+// below. Without other lines at all, the one reading without the cell
+// names the lines that could be read otherwise.
 const NezLayoutVote* NezLayoutVote::withoutFirstColumn() const
 {
-    if (!mWithoutFirst || mEmptyFirstValues == 0 || mEmptyFirstValues * 4 < mValueLines * 3)
+    if (!mWithoutFirst || mEmptyFirstValues == 0 || mEmptyFirstValues * 4 < mRecordLines * 3)
         return nullptr;
     const NezLayout with = ownShape().layout;
     const NezLayout without = mWithoutFirst->layout();
-    if (with == NezLayout::Undecided || without == NezLayout::Undecided || with == without)
+    if (with == NezLayout::Undecided || without == NezLayout::Undecided)
         return mWithoutFirst.get();
-    const int forWith = mOthersFor[indexOf(with)];
-    return forWith > 0 && forWith >= mOthersFor[indexOf(without)] ? nullptr : mWithoutFirst.get();
+    // The lines that begin with the cell are read the way in which more of
+    // them give points.
+    const int pointsWith = mPointsWithCell[indexOf(with)];
+    const int pointsWithout = mPointsWithoutCell[indexOf(without)];
+    if (with != without) {
+        // Where they give as many both ways, the others decide.
+        if (pointsWith != pointsWithout)
+            return pointsWith > pointsWithout ? nullptr : mWithoutFirst.get();
+        const int forWith = mOthersFor[indexOf(with)];
+        return forWith > 0 && forWith >= mOthersFor[indexOf(without)] ? nullptr
+                                                                      : mWithoutFirst.get();
+    }
+    // One numbered layout both ways, but not the same points: with the cell
+    // the lines' first values are coordinates, without it point numbers.
+    // Where more of those lines begin with a coordinate than with a point
+    // number, the cells are number cells left empty (a named line above
+    // them, "M 1<TAB>909762.457<TAB>..." above "<TAB>587043.556<TAB>...").
+    return without == NezLayout::Numbered && mEmptyFirstCoordinates > mEmptyFirstNumbers
+               ? nullptr
+               : mWithoutFirst.get();
 }
 
 NezListShape NezLayoutVote::shape() const
@@ -216,6 +265,26 @@ NezListShape NezLayoutVote::ownShape() const
         commaLines += n;
     if (commaLines >= 2)
         shape.commaFields = mode(t.commaFields, std::size(t.commaFields));
+    // A line that begins with an empty cell is one moved a cell on only
+    // among lines that mostly do not, two of which at least hold as many
+    // fields.
+    if (mEmptyFirstValues * 2 <= mRecordLines) {
+        const int fields = mode(t.lineFields, std::size(t.lineFields));
+        shape.lineFields = t.lineFields[fields] >= 2 ? fields : 0;
+    }
+    // The columns' decimals are those of the common lines and of the empty
+    // number cells' lines: a damaged line among few common ones does not
+    // turn them, and so make a line of an empty number cell one moved on.
+    if (shape.lineFields > 0)
+        for (int k = 0; k < 3; ++k) {
+            int counts[std::extent_v<decltype(Tally::decimals), 1>];
+            std::copy(std::begin(t.decimals[k]), std::end(t.decimals[k]), counts);
+            for (std::size_t n = 0; n < std::size(t.emptyCellDecimals); ++n)
+                if (n != static_cast<std::size_t>(shape.lineFields) + 1)
+                    for (std::size_t d = 0; d < std::size(counts); ++d)
+                        counts[d] += t.emptyCellDecimals[n][k][d];
+            shape.columnDecimals[k] = mode(counts, std::size(counts)) - 1;
+        }
     return shape;
 }
 
@@ -286,6 +355,17 @@ bool NezLayoutVote::isLog() const
     });
 }
 
+namespace {
+
+// Whether the line last read is the one a Ctrl-Z ended with more text after
+// it (PointFileLines::endMarkLine).
+bool cutByEndMark(const PointFileLines& lines)
+{
+    return lines.endMarkLine() != 0 && lines.endMarkLine() == lines.lineNumber();
+}
+
+} // namespace
+
 NezLayoutVote voteNezLayout(PointFileLines& lines)
 {
     NezLayoutVote vote;
@@ -296,7 +376,9 @@ NezLayoutVote voteNezLayout(PointFileLines& lines)
         if (status == PointFileLines::Status::End || status == PointFileLines::Status::Failed)
             break;
         // A line over the limit is no record; the reading proper reports it.
-        if (status == PointFileLines::Status::LongLine)
+        // Nor does a line that a Ctrl-Z cut from the text after it vote: its
+        // last number and its columns may be cut with it.
+        if (status == PointFileLines::Status::LongLine || cutByEndMark(lines))
             continue;
         if (!vote.add(line)) {
             more = true;
@@ -316,7 +398,8 @@ NezLayoutVote voteNezLayout(PointFileLines& lines)
             const PointFileLines::Status status = lines.next(line);
             if (status == PointFileLines::Status::End || status == PointFileLines::Status::Failed)
                 break;
-            if (status == PointFileLines::Status::Line && vote.countLine(line))
+            if (status == PointFileLines::Status::Line && !cutByEndMark(lines) &&
+                vote.countLine(line))
                 ++taken;
         }
     }

@@ -21,10 +21,7 @@ template <class Char>
 bool numberAt(std::basic_string_view<Char> line, const FirstFields<Char>& f, std::size_t k,
               double& value)
 {
-    if (k >= f.count)
-        return false;
-    std::basic_string<Char> storage;
-    return qv::text::readPlainNumber(f.text(line, k, storage), value);
+    return k < f.count && fieldNumber(line, f, k, value);
 }
 
 // Digits after the decimal point of a number field; -1 when it ends in the
@@ -230,6 +227,43 @@ std::basic_string_view<Char> thousandsComma(std::basic_string_view<Char> line,
     return {};
 }
 
+// Whether a line that begins with an empty cell was moved a cell on (a
+// stray separator before its first field): it holds one field more than the
+// list's lines, and without the cell it gives its point in the layout with
+// its coordinates in the columns' decimals, where with the cell it gives
+// none, or both give one and the coordinates read without it have more of
+// the columns' decimals. Doubtful where both give one alike: the line is
+// reported, never read in either.
+enum class MovedOn { No, Yes, Doubtful };
+
+template <class Char>
+MovedOn movedOn(std::basic_string_view<Char> line, const FirstFields<Char>& f,
+                const NezListShape& shape)
+{
+    if (f.count == 0 || f.begin[0] != f.end[0] || shape.layout == NezLayout::Undecided ||
+        shape.lineFields == 0 || f.total != static_cast<std::size_t>(shape.lineFields) + 1)
+        return MovedOn::No;
+    const int l = indexOf(shape.layout);
+    const FirstFields<Char> without = withoutFirst(f);
+    const LineShape in = shapeOf(line, f), out = shapeOf(line, without);
+    if (!out.fits[l])
+        return MovedOn::No;
+    const int c = shape.layout == NezLayout::Numbered ? 1 : 0;
+    int withCell = 0, withoutCell = 0;
+    for (int k = 0; k < 3; ++k) {
+        withCell += in.decimals[c + k] == shape.columnDecimals[k] ? 1 : 0;
+        withoutCell += out.decimals[c + k] == shape.columnDecimals[k] ? 1 : 0;
+    }
+    // Read with the cell the line gives no point: without it, its
+    // coordinates must stand in the columns' decimals, or it is a damaged
+    // line, said as it stands.
+    if (!in.fits[l])
+        return withoutCell >= 2 ? MovedOn::Yes : MovedOn::No;
+    if (withCell == withoutCell)
+        return MovedOn::Doubtful;
+    return withoutCell > withCell ? MovedOn::Yes : MovedOn::No;
+}
+
 // Whether a line read (or passed over for its missing elevation) in the
 // list's layout could have been read in the other layout, without the list
 // settling it: see NezLine::doubtful.
@@ -342,6 +376,7 @@ NezLineKind readLine(std::basic_string_view<Char> line, NezListShape& shape, Nez
     out.furtherRecord = false;
     out.header = NezHeader::Plain;
     out.decimalComma = {};
+    out.extraCell = false;
     if (isCommentLine(line))
         return NezLineKind::Comment;
     FirstFields<Char> f;
@@ -385,6 +420,10 @@ NezLineKind readLine(std::basic_string_view<Char> line, NezListShape& shape, Nez
             return NezLineKind::Blank;
         if (shape.emptyFirstColumn && f.begin[0] == f.end[0])
             f = withoutFirst(f);
+        else if (const MovedOn moved = movedOn(line, f, shape); moved == MovedOn::Yes)
+            f = withoutFirst(f);
+        else if (moved == MovedOn::Doubtful)
+            out.extraCell = true;
         const LineShape s = shapeOf(line, f);
         // A line that gives no point in the list's layout (in neither, while
         // none is decided) for a number written with a decimal comma where
@@ -423,6 +462,8 @@ NezLineKind readLine(std::basic_string_view<Char> line, NezListShape& shape, Nez
             if (!out.thousands.empty())
                 return NezLineKind::NoCoordinates;
         }
+        if (out.extraCell)
+            return NezLineKind::NoCoordinates;
         if (!s.fits[l]) {
             if (s.noElevation[l]) {
                 shape.pointSeen = true;

@@ -90,6 +90,8 @@ std::wstring noPoint(int line, NezLineKind kind, const NezLine<Char>& parts, boo
     default:
         break;
     }
+    if (parts.extraCell)
+        return hostFormat(kMsgExtraCell, line);
     if (!parts.thousands.empty()) {
         const std::wstring text(parts.thousands.begin(), parts.thousands.end());
         return hostFormat(kMsgThousandsComma, line, text);

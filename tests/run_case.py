@@ -33,8 +33,10 @@ A case is a folder under tests/cases/ holding:
                  the sanitizers' builds, whose host is not held to it, do
                  not run the case
   timeout        (optional) the seconds the case may take as a whole
-                 (default 120), for a case whose rows of further runs take
-                 long in the sanitizers' builds
+                 (default 120), for a case that takes long in the
+                 sanitizers' builds or on a loaded machine: the first line
+                 that is neither blank nor a comment ('#'), a whole number
+                 (tests/CMakeLists.txt reads it alike)
 
 In every one of these files {work} stands for the case's working folder and
 {bin} for the folder of this build's programs and plug-in modules. In
@@ -68,6 +70,21 @@ def read(path, default=None):
         return default
     with open(path, encoding="utf-8") as f:
         return f.read()
+
+
+def case_seconds(case):
+    """The seconds the case may take: the first line of its timeout file
+    that is neither blank nor a comment, as tests/CMakeLists.txt reads it."""
+    text = read(os.path.join(case, "timeout"))
+    if text is None:
+        return 120
+    for line in text.splitlines():
+        line = line.strip()
+        if line and not line.startswith("#"):
+            if not re.fullmatch(r"[0-9]+", line):
+                raise SystemExit(f"{case}/timeout: \"{line}\" is no number of seconds")
+            return int(line)
+    raise SystemExit(f"{case}/timeout: \"\" is no number of seconds")
 
 
 def copy_work(src, dst, values):
@@ -139,9 +156,9 @@ def main():
 
     case = os.path.abspath(opts.case)
     cadhost = os.path.abspath(opts.cadhost)
-    work = tempfile.mkdtemp(prefix="cadhost-case-")
     # Each run of the case may take what the case as a whole may.
-    limit = int(read(os.path.join(case, "timeout"), "120").strip() or "120")
+    limit = case_seconds(case)
+    work = tempfile.mkdtemp(prefix="cadhost-case-")
     try:
         values = {"work": work, "bin": os.path.dirname(cadhost)}
         if os.path.isdir(os.path.join(case, "work")):

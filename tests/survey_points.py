@@ -2,6 +2,8 @@
 POINT that carries the suite's extended data, by its point number (PNO=),
 with its location and its code (CODE=). A case's check.py compares them
 with the points its input must give."""
+import os
+
 import ezdxf
 
 
@@ -38,4 +40,14 @@ def problems(found, expected):
             out.append(f"{number} at {where}, not {place}")
         if want_code is not None and code != want_code:
             out.append(f"{number} with the code {code!r}, not {want_code!r}")
+    return out
+
+
+def drawing_problems(work, expected):
+    """What differs in each drawing the case saved in work, given as
+    {file: {number: ...}} (see problems), each line naming its drawing."""
+    out = []
+    for drawing, points in expected.items():
+        for problem in problems(survey_points(os.path.join(work, drawing)), points):
+            out.append(f"{drawing}: {problem}")
     return out

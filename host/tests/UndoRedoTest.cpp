@@ -139,7 +139,7 @@ protected:
             made.push_back(id);
         }
         space->close();
-        madeInUse = mallinfo2().uordblks;
+        madeInUse = heldBytes();
     }
     // The same, then memory runs out: the host takes the command back.
     static void manyThenFail()
@@ -294,9 +294,20 @@ protected:
         return db()->saveAs(host::utf8ToWide((dir / name).string()).c_str()) == Zcad::eOk;
     }
 
+    // The bytes the allocator has handed out: from its heap, and the large
+    // blocks it maps apart. Which of the two a block comes from depends on
+    // what the process freed before (the allocator raises its threshold for
+    // mapping as large blocks are freed), so only their sum says what a
+    // command took whatever ran before it.
+    static std::size_t heldBytes()
+    {
+        const struct mallinfo2 m = mallinfo2();
+        return m.uordblks + m.hblkhd;
+    }
+
     static constexpr int kMany = 20000;
     static inline std::vector<ZcDbObjectId> made;
-    static inline std::size_t madeInUse = 0; // the heap in use once they were made
+    static inline std::size_t madeInUse = 0; // the bytes held once they were made
     static inline NumberMemory memory;
     static inline std::size_t filled = 0;
 };
@@ -342,7 +353,6 @@ TEST_F(UndoRedoTest, WhatCanNoLongerComeBackIsLetGo)
     std::string before;
     ASSERT_EQ(host::writeDxf(*db(), before), Zcad::eOk);
     const std::vector<std::wstring> drawn = handles();
-    auto inUse = [] { return mallinfo2().uordblks; };
     auto allErased = [] {
         return std::all_of(made.begin(), made.end(), [](const ZcDbObjectId& id) {
             ZcDbObject* obj = nullptr;
@@ -357,16 +367,21 @@ TEST_F(UndoRedoTest, WhatCanNoLongerComeBackIsLetGo)
         {"taken back", {{L"MANYTHENFAIL", {}}}},
         {"undone, then a change", {{L"MANY", {}}, {L"U", {}}, {L"POINT", {L"6,6"}}, {L"U", {}}}},
     };
+    // What the host keeps for the whole process (the table of the extended
+    // data that objects share) is sized by the most ever held at once, which
+    // the tests run before in the process decide: the command runs once
+    // first, so that what it keeps is there before the count begins.
+    run(L"MANYTHENFAIL");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::size_t start = inUse();
+        const std::size_t start = heldBytes();
         for (const auto& [command, answers] : row.commands)
             run(command, answers);
         ASSERT_EQ(made.size(), std::size_t(kMany));
         // A sanitizer's allocator keeps no count that mallinfo2 reads.
         if (!testsupport::kSanitizedBuild) {
             EXPECT_GT(madeInUse, start + (std::size_t(4) << 20)) << "the command took memory";
-            EXPECT_LT(inUse(), start + (std::size_t(1) << 20)) << "and gave it back";
+            EXPECT_LT(heldBytes(), start + (std::size_t(1) << 20)) << "and gave it back";
         }
         EXPECT_TRUE(allErased());
         EXPECT_EQ(handles(), drawn);

@@ -187,6 +187,17 @@ struct NezListShape {
     // The fields of the common comma-separated line, 0 when unknown: a line
     // with more is looked at for a number written with a thousands comma.
     int commaFields = 0;
+    // The fields of the common line that gives a point and does not begin
+    // with an empty cell, 0 when fewer than two lines hold it or where most
+    // lines begin so (a sheet of empty number cells); and the decimals of its three
+    // coordinate columns, each the most lines' (-1 a whole number), -2 when
+    // unknown. A line that begins with an empty cell and holds one field
+    // more ("<TAB>2<TAB>5311.500<TAB>3241.750<TAB>51.420" among "1<TAB>
+    // 5310.250<TAB>...") was moved a cell on: it is read without the cell
+    // where that gives its point in the layout, and where both readings
+    // give one, by the one whose coordinates have the columns' decimals.
+    int lineFields = 0;
+    int columnDecimals[3] = {-2, -2, -2};
     // A line has given a point or a point without elevation: a line of
     // words after it is no header.
     bool pointSeen = false;
@@ -208,7 +219,8 @@ enum class NezLineKind {
     Header,        // words only, before the first point: column names, reported
     NoElevation,   // a point whose elevation is missing or is a word: reported
     NoCoordinates, // a line whose coordinates are missing or are not numbers,
-                   // or hold a thousands comma: reported and passed over
+                   // or hold a thousands comma, or that an extra first cell
+                   // leaves in doubt: reported and passed over
     DecimalComma,  // a number written with a decimal comma where the layout
                    // reads a coordinate or the elevation, in a line whose
                    // fields blanks or tabs separate ("1<TAB>5210,5<TAB>
@@ -256,6 +268,11 @@ template <class Char> struct NezLine {
     // NoCoordinates: a number written with a thousands comma ("1,002.500"),
     // which the comma split into two fields; empty when there is none.
     std::basic_string_view<Char> thousands;
+    // NoCoordinates: the line begins with an empty cell and holds one field
+    // more than the list's lines, and gives a point read with the cell and
+    // without it, neither with the columns' decimals: which of its fields
+    // are the coordinates the line does not say (NezListShape::lineFields).
+    bool extraCell = false;
     // The unquoted number and code, when the line quotes them.
     std::basic_string<Char> numberText, codeText;
 };
@@ -271,9 +288,10 @@ template <class Char> struct NezLine {
 // lines begin so: NezListShape::emptyFirstColumn). Two kinds of line
 // are read apart:
 // - a comma or a tab list whose fields hold blanks ("CP 1,5310.250,3240.500,
-//   51.300", a spreadsheet's "CP 1<TAB>5310.250<TAB>3240.500<TAB>51.300"):
-//   its fields lie between the commas, or the tabs, and the blanks inside
-//   them are theirs (the text before its first separator holds no point of
+//   51.300", "101 1,5310.250,...", a spreadsheet's "CP 1<TAB>5310.250<TAB>
+//   3240.500<TAB>51.300"): its fields lie between the commas, or the tabs,
+//   and the blanks inside them are theirs, so that a coordinate with a
+//   blank inside ("3 240.500") is none (its first field holds no point of
 //   its own; where it does, "A1 1 2 3 MH note,2", the separators stand in
 //   the code);
 // - a line whose fields blanks or tabs separate and whose first fields hold
@@ -284,8 +302,11 @@ template <class Char> struct NezLine {
 //   whose fields semicolons separate and whose first fields hold one gives
 //   no point in any layout.
 // The fields read as coordinates must be plain decimal numbers whole
-// (util/PlainNumber.h): no "2x0", "abc", empty field, NaN, infinity or
-// overflow. With the layout Undecided, the first line that gives
+// (util/PlainNumber.h), or in double quotes written with thousands commas
+// ("1,002.500"): no "2x0", "abc", empty field, NaN, infinity or overflow.
+// A line that begins with an empty cell and holds one field more than the
+// list's lines is read without the cell, or said (NezListShape::
+// lineFields). With the layout Undecided, the first line that gives
 // coordinates decides it from its own fields; readers decide it from lines
 // taken across the file beforehand (voteNezLayout). A header line that names
 // the northing and the easting where the layout reads the coordinates sets
@@ -356,6 +377,15 @@ private:
         int further = 0;
         int codeNumbers[8] = {};  // lines by the numbers that begin their code
         int commaFields[32] = {}; // comma-separated lines by their fields
+        // The lines that do not begin with an empty cell by their fields, and
+        // by the decimals of each coordinate column (-1 to 9).
+        int lineFields[32] = {};
+        int decimals[3][11] = {};
+        // The lines that begin with an empty cell, read with it, by their
+        // fields and the decimals of each coordinate column: those that do
+        // not hold one field more than the common line are empty number
+        // cells, and their columns count with the others'.
+        int emptyCellDecimals[32][3][11] = {};
         // Numbered: the words in the number field of the further records.
         std::vector<std::string> kinds;
     };
@@ -369,8 +399,10 @@ private:
     const NezLayoutVote* withoutFirstColumn() const;
 
     int mData = 0;
-    int mValueLines = 0;       // lines with a number field
-    int mEmptyFirstValues = 0; // ... of those, the lines that begin with an empty cell
+    // Lines with a number field that begin with an empty cell, or give a
+    // point or one without elevation; of those, the lines that begin so.
+    int mRecordLines = 0;
+    int mEmptyFirstValues = 0;
     int mTells[2] = {0, 0};    // lines that show the layout: numbered, unnumbered
     int mOnly[2] = {0, 0};     // lines that give a point in one layout only
     int mByFirst[2] = {0, 0};  // lines that fit both ways, by their first field
@@ -391,6 +423,14 @@ private:
     // unnumbered (withoutFirstColumn).
     std::unique_ptr<NezLayoutVote> mWithoutFirst;
     int mOthersFor[2] = {};
+    // The lines that begin with an empty cell that give a point read with
+    // the cell, and without it, by layout: numbered, unnumbered.
+    int mPointsWithCell[2] = {};
+    int mPointsWithoutCell[2] = {};
+    // Of those that give a point or one without elevation without the cell,
+    // the lines that then begin with a point number, and with a coordinate.
+    int mEmptyFirstNumbers = 0;
+    int mEmptyFirstCoordinates = 0;
 };
 
 // Counts the first data lines of the file and lines taken from places
@@ -526,6 +566,9 @@ inline constexpr const wchar_t* kAxesEastFirst = L"동(E), 북(N), 표고";
 inline constexpr const wchar_t* kMsgDecimalComma =
     L"\n%s 행은 숫자의 소수점을 쉼표로 썼으므로('%s') 측점을 만들지 않았습니다. 소수점을 "
     L"마침표(.)로 바꾸어 저장한 뒤 여십시오.";
+inline constexpr const wchar_t* kMsgExtraCell =
+    L"\n%d 행에 좌표가 없어 건너뜁니다: 앞뒤 행보다 맨 앞에 빈 칸이 하나 더 있어 어느 필드가 "
+    L"좌표인지 알 수 없습니다.";
 inline constexpr const wchar_t* kMsgThousandsComma =
     L"\n%d 행에 좌표가 없어 건너뜁니다: '%s' 는 천 단위 쉼표가 든 숫자로 보입니다 (숫자에 쉼표를 "
     L"쓰지 않거나 따옴표로 묶으십시오).";

@@ -2,16 +2,18 @@
 // ENZ) written and read back.
 //
 // The input chooses a list: numbered or not, its separators, line ends,
-// points with random numbers (whole, words, words with a blank in a comma
-// or a tab list, or dotted as the NEZ writer writes them, N, E and Z with
-// one count of decimals), codes, numbers after the elevation (accuracy
-// columns, numeric codes), quoted fields and empty tab cells, coordinates of
-// a fixed number of decimals per column, in a numbered list a few points
-// without elevation, and in a list of blanks or tabs a few lines written
-// with decimal commas. A spreadsheet's tab save may also hold codes with a
-// blank or like "1,5", points whose number cell is empty (read with the
-// running number) and an empty first column. The list must read back as the same points, every line
-// read; a point without elevation is reported with its line, the lines
+// points with random numbers (whole, words, words or numbers with a blank in
+// a comma or a tab list, or dotted as the NEZ writer writes them, N, E and
+// Z with one count of decimals), codes, numbers after the elevation
+// (accuracy columns, numeric codes), quoted fields (coordinates among them
+// with thousands commas) and empty tab cells, coordinates of a fixed number
+// of decimals per column, in a numbered list a few points without
+// elevation, and in a list of blanks or tabs a few lines written with
+// decimal commas. A spreadsheet's tab save may also hold codes with a blank
+// or like "1,5", points whose number cell is empty (read with the running
+// number; the first point keeps its number) and an empty first column. The
+// list must read back as the same points, every line read; a point without
+// elevation is reported with its line, the lines
 // written with decimal commas give no point and are named together in one
 // report, and an unnumbered list whose every line carries a number after
 // the elevation (which could be read as a numbered list) is read unnumbered
@@ -19,8 +21,9 @@
 // list whose fields semicolons separate gives no point, every line reported
 // (its decimals written with a point or with a comma). Then one byte of it
 // is dropped, doubled or changed: every record on a line the change did not
-// touch still reads back as it was, and a point that takes a value of
-// another record comes with a report. A list's layout is decided by its
+// touch still reads back as it was (before a Ctrl-Z, which ends the text,
+// where as many points as a list holds at the least stand before it), and a
+// point that takes a value of another record comes with a report. A list's layout is decided by its
 // lines together, so the lists hold at least four points: one changed line
 // cannot outvote them.
 #include <algorithm>
@@ -56,7 +59,9 @@ std::unique_ptr<host::Application>& gApp = pointfuzz::fuzzHost().app;
 
 using pointfuzz::check;
 
-// The input's bytes, taken one by one (0 once used up).
+// The input's bytes, taken one by one (0 once used up). Two takes are never
+// operands of one expression, whose order each compiler chooses: a kept
+// input makes the same list in every build.
 class Bytes {
 public:
     Bytes(const std::uint8_t* data, std::size_t size) : mData(data), mSize(size) {}
@@ -110,6 +115,9 @@ struct List {
     bool doubt = false;
     // Semicolons separate its fields: no line gives a point.
     bool semicolons = false;
+    // The fewest points a list holds: enough that one changed line cannot
+    // outvote the others.
+    std::size_t fewest = 4;
     const wchar_t* reader = L"NEZ";
     std::vector<std::size_t> lineStarts; // byte offset of each line
 };
@@ -120,6 +128,20 @@ std::string word(Bytes& in, unsigned length)
     for (unsigned k = 0; k < length; ++k)
         w += static_cast<char>('A' + in.below(26));
     return w;
+}
+
+// A number with commas between the thousands of its whole part.
+std::string withThousands(const std::string& number)
+{
+    const std::size_t from = number[0] == '-' ? 1 : 0;
+    const std::size_t end = std::min(number.find('.'), number.size());
+    std::string out = number.substr(0, from);
+    for (std::size_t i = from; i < end; ++i) {
+        if (i > from && (end - i) % 3 == 0)
+            out += ',';
+        out += number[i];
+    }
+    return out + number.substr(end);
 }
 
 List makeList(Bytes& in)
@@ -154,7 +176,8 @@ List makeList(Bytes& in)
     const unsigned columns = in.below(3) == 0 ? 1 + in.below(2) : 0;
     const int columnDecimals = decimals[2] % 4 + 1;
     const unsigned codes = in.below(4); // 0 words, 1 numbers, 2 both, 3 either
-    const std::size_t n = (dotted ? 6 : 4) + in.below(20);
+    list.fewest = dotted ? 6 : 4;
+    const std::size_t n = list.fewest + in.below(20);
     // Points without elevation: a few, so that the list's lines still show
     // its layout when one of them is changed.
     const std::size_t flats = list.numbered ? in.below(static_cast<unsigned>(n / 4) + 1) : 0;
@@ -178,6 +201,12 @@ List makeList(Bytes& in)
     auto quoted = [&](const std::string& field) {
         return quotes && in.below(3) == 0 ? "\"" + field + "\"" : field;
     };
+    // A quoted coordinate may carry thousands commas ("1,234,567.25").
+    auto quotedNumber = [&](const std::string& field) {
+        if (!quotes || in.below(3) != 0)
+            return field;
+        return "\"" + (in.below(2) == 0 ? withThousands(field) : field) + "\"";
+    };
     list.doubt = !list.numbered;
     for (std::size_t i = 0; i < n; ++i) {
         Record r;
@@ -187,16 +216,23 @@ List makeList(Bytes& in)
         list.lineStarts.push_back(list.text.size());
         std::string line = emptyColumn ? sep : "";
         if (list.numbered) {
-            if (dotted)
-                r.number = std::to_string(i + 1 + 100 * in.below(50)) + "." +
-                           static_cast<char>('1' + in.below(9));
-            else if (sheet && in.below(5) == 0)
+            if (dotted) {
+                r.number = std::to_string(i + 1 + 100 * in.below(50)) + ".";
+                r.number += static_cast<char>('1' + in.below(9));
+            }
+            // The first point keeps its number: a sheet whose number cells
+            // are all empty shows no number column, and reads as one
+            // without (with the report of the lines that read both ways).
+            else if (sheet && i > 0 && in.below(5) == 0)
                 r.emptyName = true;
             else if (blankNames && in.below(2) == 0)
-                r.number = word(in, 1 + in.below(3)) + " " + std::to_string(i + 1);
-            else
-                r.number =
-                    (in.below(2) == 0 ? "P" : "") + std::to_string(i + 1 + 100 * in.below(50));
+                r.number = (in.below(3) == 0 ? std::to_string(100 + in.below(900))
+                                             : word(in, 1 + in.below(3))) +
+                           " " + std::to_string(i + 1);
+            else {
+                r.number = in.below(2) == 0 ? "P" : "";
+                r.number += std::to_string(i + 1 + 100 * in.below(50));
+            }
             line += (r.emptyName ? "" : quoted(r.number)) + sep;
         }
         const long long salt = static_cast<long long>(3 * i);
@@ -205,7 +241,8 @@ List makeList(Bytes& in)
                           c = decimal(in, decimals[2], salt + 2);
         r.first = valueOf(a);
         r.second = valueOf(b);
-        line += quoted(a) + sep + quoted(b);
+        line += quotedNumber(a) + sep;
+        line += quotedNumber(b);
         if (r.flat) {
             // An empty elevation cell before the code, or the code in its place.
             const std::string code = word(in, 1 + in.below(4));
@@ -215,21 +252,22 @@ List makeList(Bytes& in)
                 line += sep + code;
         } else {
             r.elevation = valueOf(c);
-            line += sep + quoted(c);
+            line += sep + quotedNumber(c);
             std::vector<std::string> after;
             for (unsigned k = 0; k < columns; ++k)
                 after.push_back(decimal(in, columnDecimals, salt + 3 + k));
             const unsigned kind = codes == 3 ? in.below(3) : codes;
             // A sheet's codes may hold a blank, or look like a number written
             // with a decimal comma ("1,5"): text after the elevation.
-            if (kind != 1 && in.below(3) != 0)
-                after.push_back(word(in, 1 + in.below(4)) +
-                                (sheet && in.below(2) == 0 ? " " + word(in, 1 + in.below(3)) : ""));
-            else if (kind != 0 && in.below(3) != 0)
-                after.push_back(std::to_string(in.below(1000)) +
-                                (sheet && style == 1 && in.below(2) == 0
-                                     ? "," + std::to_string(in.below(100))
-                                     : ""));
+            if (kind != 1 && in.below(3) != 0) {
+                after.push_back(word(in, 1 + in.below(4)));
+                if (sheet && in.below(2) == 0)
+                    after.back() += " " + word(in, 1 + in.below(3));
+            } else if (kind != 0 && in.below(3) != 0) {
+                after.push_back(std::to_string(in.below(1000)));
+                if (sheet && style == 1 && in.below(2) == 0)
+                    after.back() += "," + std::to_string(in.below(100));
+            }
             // An empty cell before the code keeps the code from the
             // elevation's column in the other layout.
             const bool emptyCell = cells && !after.empty() && in.below(3) == 0;
@@ -410,10 +448,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A Ctrl-Z ends the file: the records after it are not read, and that
     // is reported.
     const bool ended = op == 2 && byte == '\x1a';
+    // What stands before it is a list of its own, which shows its layout
+    // only where it holds as many points as a list holds at the least.
+    const bool shortPrefix =
+        ended &&
+        static_cast<std::size_t>(std::count_if(
+            list.records.begin(), list.records.begin() + static_cast<std::ptrdiff_t>(touched),
+            [](const Record& rec) { return rec.point(); })) < list.fewest;
     std::size_t r = 0;
     for (const Record& rec : list.records) {
         if (!rec.point() || list.semicolons || isTouched(rec.line) ||
-            (ended && rec.line > touched && reported))
+            (ended && rec.line > touched && reported) || (shortPrefix && reported))
             continue;
         while (r < read.size() && !same(read[r], rec, list.numbered))
             ++r;

@@ -526,6 +526,13 @@ INSTANTIATE_TEST_SUITE_P(
                    2,
                    {L"\n2 행에 좌표가 없어 건너뜁니다: '1,002.500' 는 천 단위 쉼표가 든 숫자로 "
                     L"보입니다 (숫자에 쉼표를 쓰지 않거나 따옴표로 묶으십시오)."}},
+        ReaderCase{"QuotedNumberWithThousandsCommasIsRead",
+                   "CSV",
+                   "1,\"1,002.500\",998.250,44.300\n2,1003.750,997.500,44.500\n"
+                   "3,\"1,004,250.125\",\"-1,996.000\",44.700\n",
+                   {{L"1", 998.25, 1002.5, 44.3, L"", L"NOCODE"},
+                    {L"2", 997.5, 1003.75, 44.5, L"", L"NOCODE"},
+                    {L"3", -1996.0, 1004250.125, 44.7, L"", L"NOCODE"}}},
         ReaderCase{"Utf16IsRefusedInOneMessage",
                    "NEZ",
                    utf16Text("1 5310.250 3240.500 51.300\r\n2 5311.500 3241.750 51.420\r\n", true),
@@ -737,6 +744,160 @@ INSTANTIATE_TEST_SUITE_P(
                     {L"2", 3243.0, 5312.75, 51.55, L"0.015", L"0.015"}},
                    -1,
                    {L"\n2 행에 좌표가 없어 건너뜁니다."}},
+        // Between the separators of a comma or a tab list, a blank is the
+        // field's: a name of two numbers is the name, and a coordinate with a
+        // blank inside gives no point, never one from part of it.
+        ReaderCase{"CsvNameOfTwoNumbersIsTheName",
+                   "CSV",
+                   "101 1,5310.250,3240.500,51.300\n101 2,5311.500,3241.750,51.420,PEG\n",
+                   {{L"101 1", 3240.5, 5310.25, 51.3, L"", L"NOCODE"},
+                    {L"101 2", 3241.75, 5311.5, 51.42, L"PEG", L"PEG"}}},
+        ReaderCase{"CsvBlankInsideACoordinateIsReportedNotReadInPart",
+                   "CSV",
+                   "1,5310.250,3240.500,51.300\n2,5311.500,3 241.750,51.420\n"
+                   "3,5312.750,3243.000,51.550\n",
+                   {{L"1", 3240.5, 5310.25, 51.3, L"", L"NOCODE"},
+                    {L"3", 3243.0, 5312.75, 51.55, L"", L"NOCODE"}},
+                   2,
+                   {L"\n2 행에 좌표가 없어 건너뜁니다."}},
+        ReaderCase{"TabNameOfTwoNumbersIsTheName",
+                   "NEZ",
+                   "12 1\t5310.250\t3240.500\t51.300\tPEG\n12 2\t5311.500\t3241.750\t51.420\tPEG\n",
+                   {{L"12 1", 3240.5, 5310.25, 51.3, L"PEG", L"PEG"},
+                    {L"12 2", 3241.75, 5311.5, 51.42, L"PEG", L"PEG"}}},
+        // A line moved a cell on by a stray separator before it holds one
+        // field more than its neighbours: read in their columns, or said
+        // where its fields do not show which are the coordinates.
+        ReaderCase{"TabNumberedLineMovedOnByAStrayTabIsReadInItsNeighboursColumns",
+                   "NEZ",
+                   "1\t5310.250\t3240.500\t51.300\n\t2\t5311.500\t3241.750\t51.420\n"
+                   "3\t5312.750\t3243.000\t51.550\n",
+                   {{L"1", 3240.5, 5310.25, 51.3, L"", L"NOCODE"},
+                    {L"2", 3241.75, 5311.5, 51.42, L"", L"NOCODE"},
+                    {L"3", 3243.0, 5312.75, 51.55, L"", L"NOCODE"}}},
+        ReaderCase{"TabUnnumberedLineMovedOnByAStrayTabIsRead",
+                   "NEZ",
+                   "5310.250\t3240.500\t51.300\n\t5311.500\t3241.750\t51.420\n"
+                   "5312.750\t3243.000\t51.550\n",
+                   {{L"1", 3240.5, 5310.25, 51.3, L"", L"NOCODE"},
+                    {L"2", 3241.75, 5311.5, 51.42, L"", L"NOCODE"},
+                    {L"3", 3243.0, 5312.75, 51.55, L"", L"NOCODE"}}},
+        ReaderCase{"TabUnnumberedListWithItsFirstLineAndTwoTogetherMovedOnIsRead",
+                   "NEZ",
+                   "\t5310.250\t3240.500\t51.300\n5311.500\t3241.750\t51.420\n"
+                   "5312.750\t3243.000\t51.550\n\t5313.000\t3244.250\t51.600\n"
+                   "\t5314.500\t3245.750\t51.720\n5315.250\t3246.500\t51.800\n"
+                   "5316.000\t3247.250\t51.900\n",
+                   {{L"1", 3240.5, 5310.25, 51.3, L"", L"NOCODE"},
+                    {L"2", 3241.75, 5311.5, 51.42, L"", L"NOCODE"},
+                    {L"3", 3243.0, 5312.75, 51.55, L"", L"NOCODE"},
+                    {L"4", 3244.25, 5313.0, 51.6, L"", L"NOCODE"},
+                    {L"5", 3245.75, 5314.5, 51.72, L"", L"NOCODE"},
+                    {L"6", 3246.5, 5315.25, 51.8, L"", L"NOCODE"},
+                    {L"7", 3247.25, 5316.0, 51.9, L"", L"NOCODE"}}},
+        ReaderCase{"CsvNumberedLineMovedOnByAStrayCommaIsReadInItsNeighboursColumns",
+                   "CSV",
+                   "1,5310.250,3240.500,51.300,PEG\n,2,5311.500,3241.750,51.420,PEG\n"
+                   "3,5312.750,3243.000,51.550,PEG\n",
+                   {{L"1", 3240.5, 5310.25, 51.3, L"PEG", L"PEG"},
+                    {L"2", 3241.75, 5311.5, 51.42, L"PEG", L"PEG"},
+                    {L"3", 3243.0, 5312.75, 51.55, L"PEG", L"PEG"}}},
+        // An empty number cell before a code the other lines lack: read
+        // with the cell, its coordinates in the columns' decimals.
+        ReaderCase{"TabEmptyNumberCellBeforeACodeTheOthersLackIsAPointWithoutANumber",
+                   "NEZ",
+                   "1\t5310.250\t3240.500\t51.300\n\t5311.500\t3241.750\t51.420\t0.5\n"
+                   "3\t5312.750\t3243.000\t51.550\n",
+                   {{L"1", 3240.5, 5310.25, 51.3, L"", L"NOCODE"},
+                    {L"2", 3241.75, 5311.5, 51.42, L"0.5", L"0.5"},
+                    {L"3", 3243.0, 5312.75, 51.55, L"", L"NOCODE"}}},
+        ReaderCase{"TabLineMovedOnThatReadsBothWaysAlikeIsReported",
+                   "NEZ",
+                   "1\t5310.25\t3240.5\t51.3\n\t2\t5311.500\t3241.750\t51.420\n"
+                   "3\t5312.75\t3243.0\t51.5\n",
+                   {{L"1", 3240.5, 5310.25, 51.3, L"", L"NOCODE"},
+                    {L"3", 3243.0, 5312.75, 51.5, L"", L"NOCODE"}},
+                   2,
+                   {L"\n2 행에 좌표가 없어 건너뜁니다: 앞뒤 행보다 맨 앞에 빈 칸이 하나 더 있어 어느 "
+                    L"필드가 좌표인지 알 수 없습니다."}},
+        // A named line above lines whose number cells are empty: those are
+        // points without numbers, in the named line's columns, also where
+        // another line was damaged, or has no elevation.
+        ReaderCase{"CsvNamedLineAboveEmptyNumberCellsKeepsTheirColumns",
+                   "CSV",
+                   "P1,5310.2,3240.500,51.30\n,5311.5,3241.750,51.42\n,5312.7,3243.000\n"
+                   ",5313.0,3244.2x0,51.60\n",
+                   {{L"P1", 3240.5, 5310.2, 51.3, L"", L"NOCODE"},
+                    {L"2", 3241.75, 5311.5, 51.42, L"", L"NOCODE"}},
+                   3,
+                   {L"\n3 행의 측점에 표고가 없어 건너뜁니다.", L"\n4 행에 좌표가 없어 건너뜁니다."}},
+        ReaderCase{"TabNamedLineAboveEmptyNumberCellsKeepsTheirColumns",
+                   "NEZ",
+                   "M 1\t5310.2\t3240.500\t51.30\n\t5311.5\t3241.750\t51.42\t35\n"
+                   "\t5312.7\t3243.000\t51.55\t35\n\t#5313.0\t3244.250\t51.60\t35\n"
+                   "\t5314.5\t3245.750\t51.72\t35\n",
+                   {{L"M 1", 3240.5, 5310.2, 51.3, L"", L"NOCODE"},
+                    {L"2", 3241.75, 5311.5, 51.42, L"35", L"35"},
+                    {L"3", 3243.0, 5312.7, 51.55, L"35", L"35"},
+                    {L"4", 3245.75, 5314.5, 51.72, L"35", L"35"}},
+                   4,
+                   {L"\n4 행에 좌표가 없어 건너뜁니다."},
+                   {L"으로도 읽힐 수 있으니"}},
+        ReaderCase{"CsvNamedLineAboveEmptyNumberCellsWithAccuracyColumns",
+                   "CSV",
+                   "P1,5310.2500,3240.5,51.300,,0.0150,0.0210\n,5311.5000,3241.7,51.420,0.0120,0.0200\n"
+                   ",5312.7500,3243.0\n,5313.0000,3244.2,51.600,0.0110,0.0190\n",
+                   {{L"P1", 3240.5, 5310.25, 51.3, L"0.0150,0.0210", L"0.0150_0.0210"},
+                    {L"2", 3241.7, 5311.5, 51.42, L"0.0120,0.0200", L"0.0120_0.0200"},
+                    {L"3", 3244.2, 5313.0, 51.6, L"0.0110,0.0190", L"0.0110_0.0190"}},
+                   3,
+                   {L"\n3 행의 측점에 표고가 없어 건너뜁니다."}},
+        // An empty number cell's line that holds one field more than the
+        // common lines stays a cell where the lines with their numbers are
+        // few and one of them is damaged (found by the free-format fuzz
+        // target): the empty number cells' columns count.
+        ReaderCase{"TabEmptyNumberCellsStayCellsBesideALineWhoseNameRanIntoItsNorthing",
+                   "NEZ",
+                   "227 1\t885891.0638\t-15860.8\t322265.70\n\t-553939.6009\t26603.6\t642777.72\n"
+                   "A3Y-641151.0150\t813640.0\t-135184.00\t154241.966\n\t826796.0810\t-461106.9\t441131.66\t148672.799\n",
+                   {{L"227 1", -15860.8, 885891.0638, 322265.7, L"", L"NOCODE"},
+                    {L"2", 26603.6, -553939.6009, 642777.72, L"", L"NOCODE"},
+                    {L"A3Y-641151.0150", -135184.0, 813640.0, 154241.966, L"", L"NOCODE"},
+                    {L"4", -461106.9, 826796.081, 441131.66, L"148672.799", L"148672.799"}}},
+        // A line of a sheet with its first column empty broken in two: the
+        // part that begins with a coordinate does not turn the others.
+        ReaderCase{"CsvSheetWithItsFirstColumnEmptyAndALineBrokenInTwoKeepsTheOthers",
+                   "CSV",
+                   ",P1,5310.250\n02.0,3240.500,51.300\n,P2,5311.500,3241.750,51.420\n"
+                   ",P3,5312.750,3243.000,51.550\n,P4,5313.000,3244.250,51.600\n",
+                   {{L"P2", 3241.75, 5311.5, 51.42, L"", L"NOCODE"},
+                    {L"P3", 3243.0, 5312.75, 51.55, L"", L"NOCODE"},
+                    {L"P4", 3244.25, 5313.0, 51.6, L"", L"NOCODE"}},
+                   1,
+                   {L"\n1 행에 좌표가 없어 건너뜁니다.", L"\n2 행의 측점에 표고가 없어 건너뜁니다."}},
+        // A damaged line that gives no point either way says nothing of a
+        // sheet's columns.
+        ReaderCase{"TabSheetWithItsFirstColumnEmptyAndALineDamagedToNoPointKeepsTheOthers",
+                   "NEZ",
+                   "\tCP 1\t5310.250\t3240.500\t51.300\n"
+                   "\t\t5311.500\t3241.750\t51.42x\t4\t5312.0\t3242.0\t\t1,5\n"
+                   "\t\t5313.000\t3244.250\t51.600\n",
+                   {{L"CP 1", 3240.5, 5310.25, 51.3, L"", L"NOCODE"},
+                    {L"2", 3244.25, 5313.0, 51.6, L"", L"NOCODE"}},
+                   2,
+                   {L"\n2 행에 좌표가 없어 건너뜁니다."}},
+        // A Ctrl-Z typed into a line of the NEZ writer's dotted numbers: the
+        // line it cuts does not turn the lines before it.
+        ReaderCase{"DottedNumbersBeforeALineCutByCtrlZStayNumbers",
+                   "NEZ",
+                   "1.8 5310.25 3240.50 51.30\n2.1 5311.50 3241.75 51.42\n"
+                   "3.3 5312.75 3243.00 5\x1a"
+                   "1.55\n4.1 5313.00 3244.25 51.60\n",
+                   {{L"1.8", 3240.5, 5310.25, 51.3, L"", L"NOCODE"},
+                    {L"2.1", 3241.75, 5311.5, 51.42, L"", L"NOCODE"},
+                    {L"3.3", 3243.0, 5312.75, 5.0, L"", L"NOCODE"}},
+                   3,
+                   {L"\n3 행의 파일 끝 표시(Ctrl-Z) 뒤에 있는 글은 읽지 않았습니다."}},
         // Columns that agree on every line make a list whatever the first
         // field repeats.
         ReaderCase{"FeatureListWithAttributesAfterTheElevationIsAList",

@@ -11,7 +11,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-from survey_points import problems, survey_points  # noqa: E402
+from survey_points import drawing_problems  # noqa: E402
 
 EXPECTED = {
     "CP 1": ((2100.250, 4500.125, 52.310), "PEG"),
@@ -22,10 +22,7 @@ EXPECTED = {
 
 
 def main():
-    found = []
-    for drawing in ("site.dxf", "plan.dxf"):
-        for problem in problems(survey_points(os.path.join(sys.argv[1], drawing)), EXPECTED):
-            found.append(f"{drawing}: {problem}")
+    found = drawing_problems(sys.argv[1], {"site.dxf": EXPECTED, "plan.dxf": EXPECTED})
     for problem in found:
         print(problem)
     return 1 if found else 0
