@@ -3,8 +3,9 @@ host installed in a folder of the run's own and started by TUVEL2020XB, the
 case's input.scr on its standard input, {work} standing for that folder.
 
   run(args, script, cwd)  a program's status and output (both streams)
-  launched(work, bin_dir, case, files, problems)
-                          runs the session in WORK/launched, after copying
+  launched(work, bin_dir, case, files, problems, script=None)
+                          runs the session (the case's input.scr, or the
+                          script given) in WORK/launched, after copying
                           the named files of the case's work folder there:
                           the folder and the session's transcript, or None
                           and "" when the host could not be installed (the
@@ -22,7 +23,7 @@ def run(args, script, cwd, timeout=100):
     return done.returncode, done.stdout.decode("utf-8", errors="replace")
 
 
-def launched(work, bin_dir, case, files, problems):
+def launched(work, bin_dir, case, files, problems, script=None):
     folder = os.path.join(work, "launched")
     os.makedirs(folder)
     for name in files:
@@ -32,8 +33,10 @@ def launched(work, bin_dir, case, files, problems):
     if rc != 0:
         problems.append("install-host failed: " + out)
         return None, ""
-    with open(os.path.join(case, "input.scr"), encoding="utf-8") as f:
-        script = f.read().replace("{work}", folder)
+    if script is None:
+        with open(os.path.join(case, "input.scr"), encoding="utf-8") as f:
+            script = f.read()
+    script = script.replace("{work}", folder)
     rc, out = run([os.path.join(bin_dir, "TUVEL2020XB")], script, folder)
     if rc != 0 or "cadhost:" in out or 'Module "TUVLDtm.zrx" loaded.' not in out:
         problems.append(f"the launcher's session (status {rc}):\n{out}")

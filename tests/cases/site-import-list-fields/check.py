@@ -4,7 +4,9 @@ points with their whole names, at the easting and northing of their own
 fields, with their codes (the sheets' lines without a name by their running
 number, where the comma sheet's line without an elevation and the damaged
 lines gave none); the comma list's line with a blank inside a coordinate
-gave none, and the lines moved a cell on gave theirs.
+gave none, and the lines moved a cell on gave theirs. The same session
+runs again through the launcher, whose first drawing has no name until
+its first save gives it one.
 
   check.py WORKDIR
 """
@@ -12,7 +14,11 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+from launched_session import launched  # noqa: E402
 from survey_points import drawing_problems  # noqa: E402
+
+CASE = os.path.dirname(os.path.abspath(__file__))
+FILES = ("stakeout.csv", "sheet.csv", "levels.txt", "sheet.txt", "spots.txt", "plan.dxf")
 
 STAKEOUT = {
     "101 1": ((2100.250, 4500.125, 52.310), "PEG"),
@@ -45,7 +51,17 @@ EXPECTED = {"site.dxf": {**STAKEOUT, **SHEET}, "levels.dxf": {**LEVELS, **TAB_SH
 
 
 def main():
-    found = drawing_problems(sys.argv[1], EXPECTED)
+    work = sys.argv[1]
+    found = drawing_problems(work, EXPECTED)
+    with open(os.path.join(CASE, "input.scr"), encoding="utf-8") as f:
+        script = f.read().replace("QSAVE\n", "QSAVE\n{work}/site.dxf\n", 1)
+    # The launched host's file dialogs start in its own folder.
+    for name in FILES:
+        script = script.replace(f"\n{name}\n", f"\n{{work}}/{name}\n")
+    folder, _ = launched(work, os.path.dirname(os.environ["CADHOST"]), CASE, FILES, found,
+                         script)
+    if folder:
+        found += ["launcher: " + p for p in drawing_problems(folder, EXPECTED)]
     for problem in found:
         print(problem)
     return 1 if found else 0
