@@ -28,6 +28,7 @@
 #include <malloc.h>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -642,13 +643,44 @@ double bytesToWrite(const Book& book)
     return bytes;
 }
 
+#if defined(__GLIBC__)
+// The free memory of the allocator's main arena. The package is made in a
+// process forked from the host's own thread, which allocates there; what
+// the other arenas hold free (left by the drawing files' reading threads)
+// is no room for it, though the allocator's totals count it. The allocator
+// lists its arenas with the main one first.
+std::size_t mainArenaFree()
+{
+    char* text = nullptr;
+    std::size_t size = 0;
+    FILE* listing = ::open_memstream(&text, &size);
+    if (!listing)
+        return 0;
+    const int rc = ::malloc_info(0, listing);
+    std::fclose(listing);
+    std::size_t free = 0;
+    if (rc == 0 && text) {
+        const std::string_view all(text, size);
+        const std::string_view main = all.substr(0, all.find("</heap>"));
+        for (const std::string_view total : {"<total type=\"fast\"", "<total type=\"rest\""}) {
+            const std::size_t at = main.find(total);
+            const std::size_t value = at == std::string_view::npos ? at : main.find("size=\"", at);
+            if (value != std::string_view::npos)
+                free += std::strtoull(main.data() + value + 6, nullptr, 10);
+        }
+    }
+    std::free(text);
+    return free;
+}
+#endif
+
 // Whether the host has room to write the book: below its memory ceiling,
 // or free in the memory it holds already.
 bool roomToWrite(const Book& book)
 {
     double room = double(hostMemoryRoom());
 #if defined(__GLIBC__)
-    room += double(mallinfo2().fordblks);
+    room += double(mainArenaFree());
 #endif
     return bytesToWrite(book) <= room;
 }
