@@ -359,24 +359,29 @@ template <class Char> bool isThousandsNumber(std::basic_string_view<Char> t)
            (decimals >= 0 || groups >= 2);
 }
 
-// The number field k holds: a plain decimal number, or in double quotes
-// one written with thousands commas ("\"1,002.500\"", as the thousands
-// message asks a list to write it).
-template <class Char>
-bool fieldNumber(std::basic_string_view<Char> line, const FirstFields<Char>& f, std::size_t k,
-                 double& value)
+// The number a field's text holds: a plain decimal number, or, where the
+// field was in double quotes, one written with thousands commas
+// ("\"1,002.500\"", as the thousands message asks a list to write it).
+template <class Char> bool numberIn(std::basic_string_view<Char> text, bool quoted, double& value)
 {
-    std::basic_string<Char> storage;
-    const std::basic_string_view<Char> text = f.text(line, k, storage);
     if (qv::text::readPlainNumber(text, value))
         return true;
-    if (!f.quoted[k] || !isThousandsNumber(text))
+    if (!quoted || !isThousandsNumber(text))
         return false;
     std::basic_string<Char> plain;
     for (const Char c : text)
         if (c != ',')
             plain += c;
     return qv::text::readPlainNumber(std::basic_string_view<Char>(plain), value);
+}
+
+// The number field k holds (numberIn).
+template <class Char>
+bool fieldNumber(std::basic_string_view<Char> line, const FirstFields<Char>& f, std::size_t k,
+                 double& value)
+{
+    std::basic_string<Char> storage;
+    return numberIn(f.text(line, k, storage), f.quoted[k], value);
 }
 
 // Whether a line is a list of its separators sep (commas, or tabs) whose
@@ -634,7 +639,7 @@ LineShape shapeOf(std::basic_string_view<Char> line, const FirstFields<Char>& f)
     for (std::size_t k = 0; k < f.count; ++k) {
         double probe = 0.0;
         const std::basic_string_view<Char> text = f.text(line, k, storage);
-        number[k] = fieldNumber(line, f, k, probe);
+        number[k] = numberIn(text, f.quoted[k], probe);
         s.words = s.words && !number[k];
         s.numbers += number[k] ? 1 : 0;
         if (number[k] && k < 4)
