@@ -65,38 +65,33 @@ std::wstring blobString(std::string_view b, std::size_t valuePos)
     return fromUtf8(std::string_view(b.data() + p, len));
 }
 
+// One item as a result buffer; a refused allocation throws std::bad_alloc,
+// as the text's own does, with nothing left allocated.
 resbuf* itemToRb(std::string_view b, std::int16_t code, std::size_t valuePos)
 {
+    const bool text = kindOf(code) == RbKind::String;
+    const std::wstring s = text ? blobString(b, valuePos) : std::wstring();
     resbuf* rb = zcutNewRb(code);
     if (!rb)
-        return nullptr;
+        throw std::bad_alloc();
     std::size_t p = valuePos;
     switch (kindOf(code)) {
-    case RbKind::String: {
-        std::wstring s;
-        try {
-            s = blobString(b, valuePos);
-        } catch (const std::bad_alloc&) {
-            zcutRelRb(rb);
-            return nullptr;
-        }
+    case RbKind::String:
         std::free(rb->resval.rstring);
         rb->resval.rstring = zcutNewString(s.c_str());
         if (!rb->resval.rstring) {
             zcutRelRb(rb);
-            return nullptr;
+            throw std::bad_alloc();
         }
         break;
-    }
     case RbKind::Binary: {
         auto len = getRaw<std::uint16_t>(b, p);
-        rb->resval.rbinary.clen = short(len);
         rb->resval.rbinary.buf = static_cast<char*>(std::malloc(len ? len : 1));
         if (!rb->resval.rbinary.buf) {
-            rb->resval.rbinary.clen = 0;
             zcutRelRb(rb);
-            return nullptr;
+            throw std::bad_alloc();
         }
+        rb->resval.rbinary.clen = short(len);
         std::memcpy(rb->resval.rbinary.buf, b.data() + p, len);
         break;
     }
@@ -196,33 +191,23 @@ resbuf* xdataToChain(std::string_view blob, const wchar_t* app)
     resbuf* head = nullptr;
     resbuf* tail = nullptr;
     bool take = false;
-    bool ok = true;
-    walkBlob(blob, [&](std::int16_t code, std::size_t, std::size_t valuePos, std::size_t) {
-        if (code == 1001) {
-            try {
-                take = all || sameName(blobString(blob, valuePos), app);
-            } catch (const std::bad_alloc&) {
-                ok = false;
-                return false;
-            }
-        }
-        if (!take)
-            return true;
-        resbuf* rb = itemToRb(blob, code, valuePos);
-        if (!rb) {
-            ok = false;
-            return false;
-        }
-        (tail ? tail->rbnext : head) = rb;
-        tail = rb;
-        return true;
-    });
     // A chain cut short by memory would read as other extended data (a
     // segment's tag without its break flag), so the caller hears of the
     // memory instead, as from any other allocation it makes.
-    if (!ok) {
+    try {
+        walkBlob(blob, [&](std::int16_t code, std::size_t, std::size_t valuePos, std::size_t) {
+            if (code == 1001)
+                take = all || sameName(blobString(blob, valuePos), app);
+            if (!take)
+                return true;
+            resbuf* rb = itemToRb(blob, code, valuePos);
+            (tail ? tail->rbnext : head) = rb;
+            tail = rb;
+            return true;
+        });
+    } catch (...) {
         zcutRelRb(head);
-        throw std::bad_alloc();
+        throw;
     }
     return head;
 }
