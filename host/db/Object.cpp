@@ -129,11 +129,8 @@ Zcad::ErrorStatus ZcDbObject::upgradeOpen()
         return es;
     // Without memory for its undo record the object is not opened: it could
     // not be taken back.
-    try {
-        implOf(mSlot->db)->recordModified(this);
-    } catch (const std::bad_alloc&) {
-        return Zcad::eOutOfMemory;
-    }
+    if (Zcad::ErrorStatus es = implOf(mSlot->db)->tryRecordModified(this); es != Zcad::eOk)
+        return es;
     implOf(mSlot->db)->touch(mSlot);
     mOpenMode = ZcDb::kForWrite;
     mReaders = 0;
@@ -380,11 +377,8 @@ Zcad::ErrorStatus zcdbOpenObjectOfClass(ZcDbObject*& obj, const ZcDbObjectId& id
             return es;
         // Without memory for its undo record the object is not opened: it
         // could not be taken back.
-        try {
-            implOf(s->db)->recordModified(o);
-        } catch (const std::bad_alloc&) {
-            return Zcad::eOutOfMemory;
-        }
+        if (Zcad::ErrorStatus es = implOf(s->db)->tryRecordModified(o); es != Zcad::eOk)
+            return es;
         implOf(s->db)->touch(s);
         UndoAccess::setOpenMode(*o, ZcDb::kForWrite);
     } else {

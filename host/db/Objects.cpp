@@ -724,13 +724,9 @@ Zcad::ErrorStatus ZcDbDictionary::removeAt(std::size_t i, ZcDbObjectId& returnId
     returnId = mEntries[std::size_t(i)].id;
     ObjectSlot* s = returnId.slot();
     // The object's undo record is had before anything changes.
-    if (s && s->obj && s->obj->openMode() == ZcDb::kNotOpen) {
-        try {
-            implOf(s->db)->recordModified(s->obj);
-        } catch (const std::bad_alloc&) {
-            return Zcad::eOutOfMemory;
-        }
-    }
+    if (s && s->obj && s->obj->openMode() == ZcDb::kNotOpen)
+        if (Zcad::ErrorStatus es = implOf(s->db)->tryRecordModified(s->obj); es != Zcad::eOk)
+            return es;
     mEntries.erase(mEntries.begin() + i);
     // The object stays, ownerless, until the caller erases it.
     if (s && s->obj)
@@ -915,18 +911,19 @@ bool ZcDbXrecord::holdsSame(const host::RbChain& chain) const noexcept
         ++n;
     if (n != mCount)
         return false;
+    // Group by group, as RbMatch does: the whole compact form of a terrain
+    // model's records would be megabytes in one piece.
     try {
-        std::string groups;
-        groups.reserve(mGroups.size());
+        std::string one;
+        std::size_t at = 0;
         for (const resbuf* rb = head; rb; rb = rb->rbnext) {
-            const std::size_t from = groups.size();
-            groupPut(groups, *rb);
-            if (groups.size() > mGroups.size() ||
-                groups.compare(from, groups.size() - from, mGroups, from, groups.size() - from) !=
-                    0)
+            one.clear();
+            groupPut(one, *rb);
+            if (one.size() > mGroups.size() - at || mGroups.compare(at, one.size(), one) != 0)
                 return false;
+            at += one.size();
         }
-        return groups.size() == mGroups.size();
+        return at == mGroups.size();
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -395,6 +395,16 @@ void DatabaseImpl::recordMemory(ZcDbUndoMemory* memory)
     mem.push_back({memory, memory->capture()});
 }
 
+Zcad::ErrorStatus DatabaseImpl::tryRecordModified(ZcDbObject* obj) noexcept
+{
+    try {
+        recordModified(obj);
+    } catch (const std::bad_alloc&) {
+        return Zcad::eOutOfMemory;
+    }
+    return Zcad::eOk;
+}
+
 HeaderVars& DatabaseImpl::headerForWrite()
 {
     changed = true;
@@ -703,15 +713,10 @@ Zcad::ErrorStatus DatabaseImpl::takeBackSaveGroup()
         return Zcad::eNoUndoGroup;
     unmarkOpenGroup();
     groupOpen = false;
-    UndoGroup& g = undo.back();
     // Not yet patched (that happens as a group ends): nothing to make whole.
-    Zcad::ErrorStatus es = flipGroup(g, false);
+    const Zcad::ErrorStatus es = discardLastGroup();
     if (es == Zcad::eOk) {
-        const std::size_t gone = letGoUndoneCreations(g);
-        undo.pop_back();
         changed = changedBeforeSave;
-        if (gone > 0)
-            giveBackWhatWasLetGo();
     } else {
         // An object of it is open: the save's writes stay, as a save's.
         groupOpen = true;

@@ -283,10 +283,7 @@ void flatten(const Shape& s, double tol, std::vector<Piece>& out, double& sag)
                            : kMostChords;
         }
         const double step = pr.sweep / n;
-        if (n > 1)
-            sag = std::max(sag, departure(step));
-        else
-            sag = std::max(sag, departure(pr.sweep));
+        sag = std::max(sag, departure(step));
         ZcGePoint2d from = pr.a;
         for (int i = 1; i <= n; ++i) {
             const double angle = pr.start + i * step;

@@ -665,6 +665,9 @@ struct DatabaseImpl {
     bool recording() const { return groupOpen && !undoDisabled && !undoing; }
     void recordCreated(ObjectSlot* s);
     void recordModified(ZcDbObject* obj);
+    // recordModified for an object about to be opened for write: without
+    // memory for its record, eOutOfMemory, and nothing recorded.
+    [[nodiscard]] Zcad::ErrorStatus tryRecordModified(ZcDbObject* obj) noexcept;
     // Gives every long xrecord state of the undo list kept as a patch its
     // whole data again.
     Zcad::ErrorStatus wholeXrecords() noexcept;
