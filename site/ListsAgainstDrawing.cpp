@@ -98,26 +98,36 @@ private:
     const ZcDbEntity* mEnt = nullptr;
 };
 
-// Whether the survey point of the handle is one that the segment collector
-// finds at a line end (site::pointsAt): a visible point on a layer that is
-// shown, not marked for removal or added by a triangulation, within the
-// pick tolerance in plan.
+// Whether the survey points of two handles are those that the segment
+// collector finds at a line's ends (site::pointsAt), one at each end in
+// either order: visible points on layers that are shown, not marked for
+// removal or added by a triangulation, within the pick tolerance in plan.
 class PointsAtEnds {
 public:
     PointsAtEnds(ZcDbDatabase* db, const wchar_t* app) : mDb(db), mApp(app) {}
-    bool at(const wchar_t* handle, const ZcGePoint3d& end)
+    bool at(const wchar_t* pt1, const wchar_t* pt2, const ZcGePoint3d& start,
+            const ZcGePoint3d& end)
     {
-        const ModelSpaceEntity open(mDb, handle);
-        const ZcDbPoint* point = open.as<ZcDbPoint>();
-        SurvPoint pt;
-        if (point == nullptr || !site::readOpenPoint(*point, mApp, pt) ||
-            (pt.attrib & (attrPurge | attrPurge2)) != 0 || point->visibility() != ZcDb::kVisible ||
-            mHidden.holds(*point))
+        SurvPoint a, b;
+        if (!collected(pt1, a) || !collected(pt2, b))
             return false;
-        return std::hypot(pt.x - end.x, pt.y - end.y) <= site::kPickTolerance;
+        auto near = [](const SurvPoint& pt, const ZcGePoint3d& p) {
+            return std::hypot(pt.x - p.x, pt.y - p.y) <= site::kPickTolerance;
+        };
+        return (near(a, start) && near(b, end)) || (near(a, end) && near(b, start));
     }
 
 private:
+    // The point of the handle, read once, where the collector would take it.
+    bool collected(const wchar_t* handle, SurvPoint& pt)
+    {
+        const ModelSpaceEntity open(mDb, handle);
+        const ZcDbPoint* point = open.as<ZcDbPoint>();
+        return point != nullptr && site::readOpenPoint(*point, mApp, pt) &&
+               (pt.attrib & (attrPurge | attrPurge2)) == 0 &&
+               point->visibility() == ZcDb::kVisible && !mHidden.holds(*point);
+    }
+
     ZcDbDatabase* mDb;
     const wchar_t* mApp;
     HiddenLayers mHidden;
@@ -217,8 +227,7 @@ bool segmentsAsCollected(const CSiteWork& site, ZcDbDatabase* db,
             return false;
         const ZcGePoint3d start = open->startPoint(), end = open->endPoint();
         open.close();
-        if (!(ends.at(rec.pt1Handle, start) && ends.at(rec.pt2Handle, end)) &&
-            !(ends.at(rec.pt1Handle, end) && ends.at(rec.pt2Handle, start)))
+        if (!ends.at(rec.pt1Handle, rec.pt2Handle, start, end))
             return false;
         ++next;
         if (rec.brk) {
@@ -337,7 +346,17 @@ site::ListsFit site::listsFitDrawing(const CSiteWork& site, ZcDbDatabase* db)
         if (fit != ListsFit::kSame)
             lines = fit;
     }
+    // The break list copies the segments flagged as break lines, in their
+    // order: an entry that is the next of them was set against its line
+    // above.
+    std::size_t flagged = 0;
     for (const ConnectData& b : site.breakList) {
+        while (flagged < site.segments.size() && !site.segments[flagged].brk)
+            ++flagged;
+        if (flagged < site.segments.size() && sameRecord(b, site.segments[flagged])) {
+            ++flagged;
+            continue;
+        }
         const ListsFit fit = lineFit(db, site.appName, b);
         if (fit == ListsFit::kErasedLines)
             return fit;
