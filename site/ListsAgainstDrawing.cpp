@@ -58,26 +58,6 @@ bool sameRecord(const ConnectData& a, const ConnectData& b)
            site::sameHandle(a.pt2Handle, b.pt2Handle) && a.brk == b.brk;
 }
 
-// Layers that hide what lies on them from a pick (off or frozen), each
-// read once.
-class HiddenLayers {
-public:
-    bool holds(const ZcDbEntity& ent)
-    {
-        const ZcDbObjectId layer = ent.layerId();
-        const auto known = mHidden.find(layer);
-        if (known != mHidden.end())
-            return known->second;
-        COpenObjectOf<ZcDbLayerTableRecord> record(layer, ZcDb::kForRead);
-        const bool hidden = record.isOpen() && (record->isOff() || record->isFrozen());
-        mHidden.emplace(layer, hidden);
-        return hidden;
-    }
-
-private:
-    std::map<ZcDbObjectId, bool> mHidden;
-};
-
 // An entity of db's model space named by a handle text, open for read
 // (null when there is none, or it is erased or lies elsewhere).
 class ModelSpaceEntity {
@@ -130,7 +110,7 @@ private:
 
     ZcDbDatabase* mDb;
     const wchar_t* mApp;
-    HiddenLayers mHidden;
+    site::HiddenLayers mHidden;
 };
 
 // The survey points of the model space that a rebuild lists (readable and

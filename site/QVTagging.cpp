@@ -187,16 +187,26 @@ bool site::sameGroups(const resbuf* a, const resbuf* b)
     return a == nullptr && b == nullptr;
 }
 
-bool site::LockedLayers::holds(const ZcDbEntity& ent)
+bool site::LayerStates::holds(const ZcDbEntity& ent)
 {
     const ZcDbObjectId layer = ent.layerId();
-    const auto known = mLocked.find(layer);
-    if (known != mLocked.end())
+    const auto known = mKnown.find(layer);
+    if (known != mKnown.end())
         return known->second;
     COpenObjectOf<ZcDbLayerTableRecord> record(layer, ZcDb::kForRead);
-    const bool locked = record.isOpen() && record->isLocked();
-    mLocked.emplace(layer, locked);
-    return locked;
+    const bool state = record.isOpen() && mTest(*record.get());
+    mKnown.emplace(layer, state);
+    return state;
+}
+
+site::LockedLayers::LockedLayers()
+    : LayerStates([](const ZcDbLayerTableRecord& r) { return r.isLocked(); })
+{
+}
+
+site::HiddenLayers::HiddenLayers()
+    : LayerStates([](const ZcDbLayerTableRecord& r) { return r.isOff() || r.isFrozen(); })
+{
 }
 
 int qvMultiCodeAttrib(const wchar_t* code, int attrib)

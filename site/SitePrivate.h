@@ -18,6 +18,7 @@
 #include "ZcEd.h"
 
 class CSiteWork;
+class ZcDbLayerTableRecord;
 class ZcDbPoint;
 
 // Internals the library's own tests call: exported, but not in the public
@@ -153,15 +154,30 @@ bool readOpenPoint(const ZcDbPoint& point, const wchar_t* app, SurvPoint& pt);
 // closed, and the drawing unchanged.
 bool sameGroups(const resbuf* a, const resbuf* b);
 
-// Whether entities lie on a locked layer, where the user cannot change
-// them: asked by reading, since a write open, even one that changes
-// nothing, counts as a change of the drawing. Each layer is read once.
-class LockedLayers {
+// Whether entities lie on a layer of a state a test tells: asked by
+// reading, since a write open, even one that changes nothing, counts as a
+// change of the drawing. Each layer is read once.
+class LayerStates {
 public:
+    using Test = bool (*)(const ZcDbLayerTableRecord&);
+    explicit LayerStates(Test test) : mTest(test) {}
     bool holds(const ZcDbEntity& ent);
 
 private:
-    std::map<ZcDbObjectId, bool> mLocked;
+    Test mTest;
+    std::map<ZcDbObjectId, bool> mKnown;
+};
+
+// Locked layers, where the user cannot change what lies on them.
+class LockedLayers : public LayerStates {
+public:
+    LockedLayers();
+};
+
+// Layers that hide what lies on them from a pick (off or frozen).
+class HiddenLayers : public LayerStates {
+public:
+    HiddenLayers();
 };
 
 // ---- The point list -------------------------------------------------------
