@@ -42,9 +42,7 @@ std::vector<ZcDbObjectId> modelSpace(ZcDbDatabase* db)
 bool readSegmentLine(const ZcDbLine& line, const wchar_t* app, ConnectData& rec)
 {
     rec = ConnectData();
-    host::RbChain xdata(line.xData(app));
-    if (!xdata)
-        xdata.reset(line.xData(QV_APP_NAME));
+    const host::RbChain xdata = site::segmentXData(line, app);
     if (!xdata || qvReadSegmentXData(xdata.get(), rec) != 0)
         return false;
     line.handle().getIntoAsciiBuffer(rec.lineHandle, 17);

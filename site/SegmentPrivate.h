@@ -11,6 +11,7 @@
 #include "CSiteWork.h"
 #include "ExtentsView.h"
 #include "HeldSelectionSet.h"
+#include "HostRbChain.h"
 #include "SitePrivate.h"
 #include "ZcDbObjects.h"
 #include "ZcEd.h"
@@ -71,6 +72,10 @@ void reportOutOfMemoryStop();
 // entry from the segment list and its copy from the break lines. Nothing
 // happens when there is no such segment or its line cannot be erased.
 void removeSegment(CSiteWork& site, const wchar_t* from, const wchar_t* to);
+
+// The segment block of a line: the application app's extended data, or the
+// older application's where it has none (null where neither is there).
+host::RbChain segmentXData(const ZcDbLine& line, const wchar_t* app);
 
 } // namespace site
 

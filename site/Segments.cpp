@@ -390,6 +390,14 @@ bool CSiteWork::hasSegment(SurvPoint& p1, SurvPoint& p2)
     return false;
 }
 
+host::RbChain site::segmentXData(const ZcDbLine& line, const wchar_t* app)
+{
+    host::RbChain xdata(line.xData(app));
+    if (!xdata)
+        xdata.reset(line.xData(QV_APP_NAME));
+    return xdata;
+}
+
 int CSiteWork::getSegmentData(const ads_name line, ConnectData& out)
 {
     try {
@@ -400,9 +408,7 @@ int CSiteWork::getSegmentData(const ads_name line, ConnectData& out)
         ConnectData rec;
         // A live entity of the drawing always has a handle.
         (void)SiteUtil::objToHandleStr(l, rec.lineHandle);
-        host::RbChain xdata(l->xData(appName));
-        if (!xdata)
-            xdata.reset(l->xData(QV_APP_NAME));
+        const host::RbChain xdata = site::segmentXData(*l, appName);
         if (!xdata)
             return RTERROR;
         const int result = qvReadSegmentXData(xdata.get(), rec);
